@@ -1,0 +1,230 @@
+#include "storage/safewrite.h"
+
+#include <algorithm>
+#include <atomic>
+#include <cerrno>
+#include <fstream>
+#include <random>
+#include <system_error>
+
+#ifdef _WIN32
+#include <fcntl.h>
+#include <io.h>
+#include <sys/stat.h>
+#include <windows.h>
+#else
+#include <fcntl.h>
+#include <unistd.h>
+#endif
+
+namespace fs = std::filesystem;
+using safewrite_testing::Fault;
+
+namespace {
+
+std::atomic<Fault> injectedFault{Fault::None};
+
+[[noreturn]] void fail(const char* what, const fs::path& path, int errorNumber)
+{
+    throw fs::filesystem_error(what, path, std::error_code(errorNumber, std::generic_category()));
+}
+
+[[noreturn]] void fail(const char* what, const fs::path& path, std::errc error)
+{
+    throw fs::filesystem_error(what, path, std::make_error_code(error));
+}
+
+std::string randomSuffix()
+{
+    static const char alphabet[] = "abcdefghijklmnopqrstuvwxyz0123456789";
+    static std::mt19937 generator{std::random_device{}()};
+    std::uniform_int_distribution<std::size_t> pick(0, sizeof alphabet - 2);
+    std::string suffix(8, 'x');
+    for (char& c : suffix)
+        c = alphabet[pick(generator)];
+    return suffix;
+}
+
+// A file descriptor for a new, exclusively created file, closed on every path out.
+class TemporaryFile
+{
+public:
+    TemporaryFile(const fs::path& folder, const fs::path& targetName, Fault armed)
+    {
+        for (int attempt = 0; attempt < 100; ++attempt) {
+            path_ = folder / fs::u8path("." + targetName.u8string() + ".tmp-" + randomSuffix());
+            if (armed == Fault::CreateTemporary)
+                fail("cannot create temporary file", path_, EIO);
+#ifdef _WIN32
+            fd_ = _wopen(path_.c_str(), _O_WRONLY | _O_CREAT | _O_EXCL | _O_BINARY,
+                         _S_IREAD | _S_IWRITE);
+#else
+            fd_ = ::open(path_.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+#endif
+            if (fd_ >= 0)
+                return;
+            if (errno != EEXIST)
+                fail("cannot create temporary file", path_, errno);
+        }
+        fail("cannot create temporary file", path_, EEXIST);
+    }
+
+    ~TemporaryFile()
+    {
+        closeQuietly();
+        if (!committed_) {
+            std::error_code ignored;
+            fs::remove(path_, ignored);
+        }
+    }
+
+    TemporaryFile(const TemporaryFile&) = delete;
+    TemporaryFile& operator=(const TemporaryFile&) = delete;
+
+    void write(std::string_view bytes, Fault armed)
+    {
+        if (armed == Fault::Write)
+            fail("cannot write temporary file", path_, ENOSPC);
+        while (!bytes.empty()) {
+            const unsigned chunk =
+                static_cast<unsigned>(std::min<std::size_t>(bytes.size(), 1u << 30));
+#ifdef _WIN32
+            const int written = _write(fd_, bytes.data(), chunk);
+#else
+            const ssize_t written = ::write(fd_, bytes.data(), chunk);
+#endif
+            if (written < 0) {
+                if (errno == EINTR)
+                    continue;
+                fail("cannot write temporary file", path_, errno);
+            }
+            bytes.remove_prefix(static_cast<std::size_t>(written));
+        }
+    }
+
+    void syncAndClose(Fault armed)
+    {
+        if (armed == Fault::Sync)
+            fail("cannot flush temporary file", path_, EIO);
+#ifdef _WIN32
+        const bool synced = _commit(fd_) == 0;
+        const bool closed = _close(fd_) == 0;
+#else
+        const bool synced = ::fsync(fd_) == 0;
+        const bool closed = ::close(fd_) == 0;
+#endif
+        const int errorNumber = errno;
+        fd_ = -1;
+        if (!synced || !closed)
+            fail("cannot flush temporary file", path_, errorNumber);
+    }
+
+    const fs::path& path() const { return path_; }
+    void markCommitted() { committed_ = true; }
+
+private:
+    void closeQuietly()
+    {
+        if (fd_ < 0)
+            return;
+#ifdef _WIN32
+        _close(fd_);
+#else
+        ::close(fd_);
+#endif
+        fd_ = -1;
+    }
+
+    fs::path path_;
+    int fd_ = -1;
+    bool committed_ = false;
+};
+
+void renameOver(const fs::path& from, const fs::path& to, Fault armed)
+{
+    if (armed == Fault::Rename)
+        fail("cannot replace file", to, EIO);
+#ifdef _WIN32
+    if (!MoveFileExW(from.c_str(), to.c_str(), MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH))
+        throw fs::filesystem_error("cannot replace file", to,
+                                   std::error_code(static_cast<int>(GetLastError()),
+                                                   std::system_category()));
+#else
+    if (std::rename(from.c_str(), to.c_str()) != 0)
+        fail("cannot replace file", to, errno);
+#endif
+}
+
+void syncFolder(const fs::path& folder)
+{
+#ifndef _WIN32
+    // Makes the rename itself durable; a file system that cannot do it is no reason to fail.
+    const int fd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fd >= 0) {
+        ::fsync(fd);
+        ::close(fd);
+    }
+#else
+    (void)folder;
+#endif
+}
+
+bool allowsWriting(fs::perms permissions)
+{
+    const fs::perms writeBits = fs::perms::owner_write | fs::perms::group_write |
+                                fs::perms::others_write;
+    return (permissions & writeBits) != fs::perms::none;
+}
+
+} // namespace
+
+void writeFileReplacing(const fs::path& target, std::string_view bytes)
+{
+    Fault armed = injectedFault.exchange(Fault::None);
+
+    const fs::file_status status = fs::status(target);
+    const bool replacing = fs::exists(status);
+    if (replacing) {
+        if (fs::is_directory(status))
+            fail("cannot replace file", target, std::errc::is_a_directory);
+        if (!allowsWriting(status.permissions()))
+            fail("cannot replace file", target, std::errc::permission_denied);
+    }
+
+    const fs::path folder = target.has_parent_path() ? target.parent_path() : fs::path(".");
+    TemporaryFile temporary(folder, target.filename(), armed);
+    temporary.write(bytes, armed);
+    temporary.syncAndClose(armed);
+    if (replacing)
+        fs::permissions(temporary.path(), status.permissions(), fs::perm_options::replace);
+    renameOver(temporary.path(), target, armed);
+    temporary.markCommitted();
+    syncFolder(folder);
+}
+
+std::string readFileBytes(const fs::path& source)
+{
+    const fs::file_status status = fs::status(source);
+    if (!fs::exists(status))
+        fail("cannot read file", source, std::errc::no_such_file_or_directory);
+    if (fs::is_directory(status))
+        fail("cannot read file", source, std::errc::is_a_directory);
+
+    std::ifstream in(source, std::ios::in | std::ios::binary);
+    if (!in.is_open())
+        fail("cannot read file", source, errno != 0 ? errno : EIO);
+    std::string bytes{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+    if (in.bad())
+        fail("cannot read file", source, EIO);
+    return bytes;
+}
+
+void copyFileReplacing(const fs::path& source, const fs::path& target)
+{
+    writeFileReplacing(target, readFileBytes(source));
+}
+
+void safewrite_testing::injectFault(Fault fault)
+{
+    injectedFault = fault;
+}
