@@ -1,0 +1,22 @@
+#pragma once
+
+#include <filesystem>
+
+#include "validation/filevalidator.h"
+
+// Time-stamped copies of the game's preferences.xml in "Restored Configs", and putting a chosen
+// copy back in the game's place. Every source passes the validation gate first.
+class BackupManager
+{
+public:
+    // Copies the game's file to "Restored Configs/preferences_<local time>.xml" and returns the
+    // absolute path of the copy. Throws std::runtime_error with a Ukrainian message.
+    std::filesystem::path createBackup() const;
+
+    // Replaces the game's file with the bytes of backupFilePath; on failure the game's file is
+    // left as it was. Throws std::runtime_error with a Ukrainian message.
+    void restoreFromBackup(const std::filesystem::path& backupFilePath) const;
+
+private:
+    FileValidator validator_;
+};
