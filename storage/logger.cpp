@@ -17,11 +17,11 @@ void Logger::logOperation(const std::string& operation, bool success, const std:
         const fs::path file = folder / "logs.txt";
 
         if (!fs::exists(folder)) {
-            std::error_code error;
-            fs::create_directory(folder, error);
-            if (error) {
+            try {
+                fs::create_directory(folder);
+            } catch (const fs::filesystem_error& error) {
                 std::cerr << "CRITICAL ERROR: Could not create log directory '" << pathToUtf8(folder)
-                          << "'. Error: " << error.message() << std::endl;
+                          << "'. Error: " << error.what() << std::endl;
                 return;
             }
         }
