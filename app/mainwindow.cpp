@@ -1,11 +1,16 @@
 #include "app/mainwindow.h"
 
 #include <QDateTime>
+#include <QFileDialog>
+#include <QFileInfo>
 #include <QIcon>
 #include <QMessageBox>
 #include <QScrollBar>
 #include <exception>
+#include <filesystem>
+#include <string>
 
+#include "storage/pathtext.h"
 #include "ui_mainwindow.h"
 
 MainWindow::MainWindow(QWidget* parent) : QMainWindow(parent), ui(new Ui::MainWindow)
@@ -116,9 +121,102 @@ void MainWindow::onCheckFoldersClicked()
     }
 }
 
-void MainWindow::onCreateBackupClicked() {}
+QString MainWindow::selectBackupFile()
+{
+    const std::filesystem::path folder = std::filesystem::absolute("Restored Configs");
+    if (!std::filesystem::exists(folder))
+        std::filesystem::create_directories(folder);
+    return QFileDialog::getOpenFileName(this, QStringLiteral("Виберіть файл резервної копії"),
+                                        QString::fromStdString(pathToUtf8(folder)),
+                                        QStringLiteral("XML files (*.xml)"));
+}
 
-void MainWindow::onRestoreBackupClicked() {}
+void MainWindow::onCreateBackupClicked()
+{
+    appendLog(QStringLiteral("Створення резервної копії..."));
+    logger_.logOperation("MainWindow::CreateBackup", true, "Starting backup process");
+    try {
+        const std::string backupName = pathToUtf8(backupManager_.createBackup().filename());
+        const QString text = QStringLiteral("Резервну копію успішно створено: %1")
+                                 .arg(QString::fromStdString(backupName));
+        appendLog(text);
+        showMessage(QStringLiteral("Резервне копіювання"), text, false);
+        logger_.logOperation("BackupManager::createBackup", true, backupName);
+    } catch (const std::exception& error) {
+        const QString text = QStringLiteral("Помилка створення резервної копії: %1")
+                                 .arg(QString::fromUtf8(error.what()));
+        appendLog(text);
+        showMessage(QStringLiteral("Помилка резервного копіювання"), text, true);
+        logger_.logOperation("BackupManager::createBackup", false, error.what());
+    }
+}
+
+void MainWindow::onRestoreBackupClicked()
+{
+    const auto reportFailure = [this](const char* operation, const std::string& message) {
+        const QString text =
+            QStringLiteral("Помилка відновлення з копії: %1").arg(QString::fromStdString(message));
+        appendLog(text);
+        showMessage(QStringLiteral("Помилка відновлення"), text, true);
+        logger_.logOperation(operation, false, message);
+    };
+    // The chooser's folder and the gate's status query can fail on the file system before the
+    // backup component runs; those failures are reported like the component's own.
+    const auto fileSystemMessage = [](const std::filesystem::filesystem_error& error) {
+        return std::string("Помилка файлової системи при відновленні з копії: ") + error.what();
+    };
+
+    QString chosen;
+    try {
+        chosen = selectBackupFile();
+    } catch (const std::filesystem::filesystem_error& error) {
+        reportFailure("MainWindow::RestoreBackup", fileSystemMessage(error));
+        return;
+    } catch (const std::exception& error) {
+        reportFailure("MainWindow::RestoreBackup", error.what());
+        return;
+    }
+    if (chosen.isEmpty()) {
+        appendLog(QStringLiteral("Відновлення з копії скасовано."));
+        logger_.logOperation("MainWindow::RestoreBackup", false,
+                             "Cancelled by user (file selection)");
+        return;
+    }
+
+    const QString name = QFileInfo(chosen).fileName();
+    const std::string nameUtf8 = name.toStdString();
+    const std::filesystem::path backupFile = utf8ToPath(chosen.toStdString());
+    appendLog(QStringLiteral("Відновлення конфігурації з файлу: %1").arg(name));
+    logger_.logOperation("MainWindow::RestoreBackup", true, "Attempting restore from " + nameUtf8);
+
+    bool approved = false;
+    try {
+        approved = validator_.validateBeforeAction(backupFile, "Відновлення з копії", false);
+    } catch (const std::filesystem::filesystem_error& error) {
+        reportFailure("MainWindow::RestoreBackup", fileSystemMessage(error));
+        return;
+    } catch (const std::exception& error) {
+        reportFailure("MainWindow::RestoreBackup", error.what());
+        return;
+    }
+    if (!approved) {
+        appendLog(QStringLiteral("Перевірка перед відновленням не пройдена або скасована."));
+        logger_.logOperation("MainWindow::RestoreBackup", false,
+                             "Pre-restore validation failed or cancelled: " + nameUtf8);
+        return;
+    }
+    appendLog(QStringLiteral("Перевірка файлу перед відновленням пройдена."));
+
+    try {
+        backupManager_.restoreFromBackup(backupFile);
+        const QString text = QStringLiteral("Конфігурацію успішно відновлено з: %1").arg(name);
+        appendLog(text);
+        showMessage(QStringLiteral("Відновлення завершено"), text, false);
+        logger_.logOperation("BackupManager::restoreFromBackup", true, nameUtf8);
+    } catch (const std::exception& error) {
+        reportFailure("BackupManager::restoreFromBackup", error.what());
+    }
+}
 
 void MainWindow::onSetUsernameClicked() {}
 

@@ -4,8 +4,10 @@
 #include <QString>
 
 #include "storage/appinitializer.h"
+#include "storage/backupmanager.h"
 #include "storage/logger.h"
 #include "storage/profilemanager.h"
+#include "validation/filevalidator.h"
 
 QT_BEGIN_NAMESPACE
 namespace Ui {
@@ -42,11 +44,14 @@ private:
     void appendLog(const QString& message);
     void loadUsername();
     void showMessage(const QString& title, const QString& text, bool warning);
+    QString selectBackupFile();
 
     Ui::MainWindow* ui;
     AppInitializer appInitializer_;
+    BackupManager backupManager_;
     Logger logger_;
     ProfileManager profileManager_;
+    FileValidator validator_;
 
     friend class MainWindowTest;
 };
