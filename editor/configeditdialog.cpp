@@ -1,0 +1,266 @@
+#include "editor/configeditdialog.h"
+
+#include <QBrush>
+#include <QDebug>
+#include <QHBoxLayout>
+#include <QHeaderView>
+#include <QLocale>
+#include <QMessageBox>
+#include <QSpacerItem>
+#include <QStringList>
+#include <QVBoxLayout>
+
+#include "editor/settingdelegate.h"
+#include "storage/pathtext.h"
+#include "ui_configeditdialog.h"
+
+namespace {
+
+struct RowKind
+{
+    QString hint;
+    bool editable;
+};
+
+RowKind rowKind(const SettingRule* rule)
+{
+    if (rule == nullptr)
+        return {QStringLiteral("Рядкове значення (правило не визначено)"), true};
+    switch (rule->type) {
+    case SettingType::INTEGER: {
+        const IntegerBounds bounds = integerBounds(*rule);
+        return {QStringLiteral("Ціле число від %1 до %2").arg(bounds.low).arg(bounds.high), true};
+    }
+    case SettingType::DOUBLE:
+        return {QStringLiteral("Число від %L1 до %L2 (%3 зн.)")
+                    .arg(rule->minValue, 0, 'f', rule->decimals)
+                    .arg(rule->maxValue, 0, 'f', rule->decimals)
+                    .arg(rule->decimals),
+                true};
+    case SettingType::BOOL_TRUE_FALSE:
+        return {QStringLiteral("Виберіть true або false"), true};
+    case SettingType::BOOL_ONE_ZERO:
+        return {QStringLiteral("Виберіть 1 (увімк.) або 0 (вимк.)"), true};
+    case SettingType::READ_ONLY:
+        return {QStringLiteral("Це значення не редагується"), false};
+    default:
+        return {QStringLiteral("Рядкове значення"), true};
+    }
+}
+
+bool isValidValue(const QString& text, const SettingRule& rule)
+{
+    switch (rule.type) {
+    case SettingType::INTEGER: {
+        bool ok = false;
+        const int value = QLocale::system().toInt(text.trimmed(), &ok);
+        const IntegerBounds bounds = integerBounds(rule);
+        return ok && value >= bounds.low && value <= bounds.high;
+    }
+    case SettingType::DOUBLE: {
+        // Files written by hand use a comma as often as a point.
+        QString decimalText = text.trimmed();
+        decimalText.replace(QLatin1Char(','), QLatin1Char('.'));
+        bool ok = false;
+        const double value = QLocale::c().toDouble(decimalText, &ok);
+        constexpr double tolerance = 1e-9;
+        return ok && value >= rule.minValue - tolerance && value <= rule.maxValue + tolerance;
+    }
+    case SettingType::BOOL_TRUE_FALSE:
+        return text == QLatin1String("true") || text == QLatin1String("false");
+    case SettingType::BOOL_ONE_ZERO:
+        return text == QLatin1String("1") || text == QLatin1String("0");
+    default:
+        return true;
+    }
+}
+
+} // namespace
+
+ConfigEditDialog::ConfigEditDialog(const FilteredSettings& settings,
+                                   const std::filesystem::path& filePath, QWidget* parent)
+    : QDialog(parent), ui(new Ui::ConfigEditDialog), filePath_(filePath), settings_(settings)
+{
+    ui->setupUi(this);
+
+    QSizePolicy treePolicy = ui->settingsTreeWidget->sizePolicy();
+    treePolicy.setHorizontalPolicy(QSizePolicy::Expanding);
+    treePolicy.setVerticalPolicy(QSizePolicy::Expanding);
+    treePolicy.setHorizontalStretch(1);
+    treePolicy.setVerticalStretch(1);
+    ui->settingsTreeWidget->setSizePolicy(treePolicy);
+
+    if (layout() == nullptr)
+        setupLayout();
+
+    setWindowTitle(QStringLiteral("Редагування: ") +
+                   QString::fromStdString(pathToUtf8(filePath_.filename())));
+
+    initializeRules();
+
+    delegate_ = new SettingDelegate(&rules_, this);
+    ui->settingsTreeWidget->setItemDelegateForColumn(1, delegate_);
+
+    ui->settingsTreeWidget->setColumnCount(2);
+    ui->settingsTreeWidget->setHeaderLabels(
+        {QStringLiteral("Налаштування"), QStringLiteral("Значення")});
+    ui->settingsTreeWidget->header()->setSectionResizeMode(0, QHeaderView::ResizeToContents);
+    ui->settingsTreeWidget->header()->setStretchLastSection(true);
+    ui->settingsTreeWidget->setAlternatingRowColors(true);
+
+    populateTree();
+
+    setMinimumSize(600, 450);
+
+    connect(ui->saveButton, &QPushButton::clicked, this, &ConfigEditDialog::onSaveClicked);
+    connect(ui->cancelButton, &QPushButton::clicked, this, &QDialog::reject);
+}
+
+ConfigEditDialog::~ConfigEditDialog()
+{
+    delete ui;
+}
+
+FilteredSettings ConfigEditDialog::getEditedSettings() const
+{
+    return settings_;
+}
+
+// The form keeps its widgets in a fixed-size container; the dialog lays them out itself so that
+// the tree grows with the window.
+void ConfigEditDialog::setupLayout()
+{
+    qDebug("ConfigEditDialog: No top-level layout found, creating default QVBoxLayout.");
+    auto* mainLayout = new QVBoxLayout(this);
+    // Take the widgets out of the container's layout so that only one layout manages each.
+    ui->verticalLayout->removeWidget(ui->settingsTreeWidget);
+    mainLayout->addWidget(ui->settingsTreeWidget);
+    if (ui->saveButton && ui->cancelButton) {
+        ui->verticalLayout->removeWidget(ui->saveButton);
+        ui->verticalLayout->removeWidget(ui->cancelButton);
+        auto* buttonLayout = new QHBoxLayout;
+        buttonLayout->addItem(new QSpacerItem(40, 20, QSizePolicy::Expanding, QSizePolicy::Minimum));
+        buttonLayout->addWidget(ui->saveButton);
+        buttonLayout->addWidget(ui->cancelButton);
+        mainLayout->addLayout(buttonLayout);
+    }
+    setLayout(mainLayout);
+}
+
+void ConfigEditDialog::initializeRules()
+{
+    rules_ = settingRulesCatalogue();
+}
+
+void ConfigEditDialog::populateTree()
+{
+    QTreeWidget* tree = ui->settingsTreeWidget;
+    tree->clear();
+    QFont boldFont = tree->font();
+    boldFont.setWeight(QFont::Bold);
+
+    for (const auto& [category, pairs] : settings_) {
+        auto* categoryItem = new QTreeWidgetItem;
+        categoryItem->setText(0, QString::fromStdString(category));
+        categoryItem->setFont(0, boldFont);
+        categoryItem->setFlags(categoryItem->flags() & ~Qt::ItemIsEditable);
+
+        // Rows are complete before they join the tree, so the model is told once per category.
+        QList<QTreeWidgetItem*> rows;
+        rows.reserve(static_cast<qsizetype>(pairs.size()));
+        for (const auto& [key, value] : pairs) {
+            const auto found = rules_.find(key);
+            const SettingRule* rule = found == rules_.end() ? nullptr : &found->second;
+            const QString keyText = QString::fromStdString(key);
+            const RowKind kind = rowKind(rule);
+
+            auto* row = new QTreeWidgetItem;
+            row->setText(0, rule && !rule->displayName.empty()
+                                ? QString::fromStdString(rule->displayName)
+                                : keyText);
+            row->setText(1, QString::fromStdString(value));
+            row->setData(0, Qt::UserRole, keyText);
+            row->setToolTip(1, kind.hint);
+            if (kind.editable) {
+                row->setFlags(row->flags() | Qt::ItemIsEditable);
+            } else {
+                row->setFlags(row->flags() & ~Qt::ItemIsEditable);
+                row->setForeground(1, QBrush(Qt::gray));
+            }
+            rows.append(row);
+        }
+        categoryItem->addChildren(rows);
+        tree->addTopLevelItem(categoryItem);
+        categoryItem->setExpanded(true);
+    }
+    tree->resizeColumnToContents(0);
+}
+
+void ConfigEditDialog::onSaveClicked()
+{
+    collectSettings();
+    if (validateInputs())
+        accept();
+}
+
+void ConfigEditDialog::collectSettings()
+{
+    FilteredSettings collected;
+    QTreeWidget* tree = ui->settingsTreeWidget;
+    for (int i = 0; i < tree->topLevelItemCount(); ++i) {
+        const QTreeWidgetItem* categoryItem = tree->topLevelItem(i);
+        std::vector<std::pair<std::string, std::string>> pairs;
+        for (int j = 0; j < categoryItem->childCount(); ++j) {
+            const QTreeWidgetItem* row = categoryItem->child(j);
+            const QString key = row->data(0, Qt::UserRole).toString();
+            if (key.isEmpty()) {
+                qDebug().noquote() << "Collect Settings: Could not retrieve original setting key "
+                                      "from UserRole for displayed name:"
+                                   << row->text(0);
+                continue;
+            }
+            pairs.emplace_back(key.toStdString(), row->text(1).toStdString());
+        }
+        if (!pairs.empty())
+            collected[categoryItem->text(0).toStdString()] = std::move(pairs);
+    }
+    settings_ = std::move(collected);
+}
+
+bool ConfigEditDialog::validateInputs()
+{
+    bool valid = true;
+    QStringList errors;
+    QTreeWidget* tree = ui->settingsTreeWidget;
+    for (int i = 0; i < tree->topLevelItemCount(); ++i) {
+        QTreeWidgetItem* categoryItem = tree->topLevelItem(i);
+        for (int j = 0; j < categoryItem->childCount(); ++j) {
+            QTreeWidgetItem* row = categoryItem->child(j);
+            if (!(row->flags() & Qt::ItemIsEditable))
+                continue;
+            const QString key = row->data(0, Qt::UserRole).toString();
+            if (key.isEmpty()) {
+                qDebug().noquote() << "Validation Check: Could not retrieve original setting key "
+                                      "from UserRole for displayed name:"
+                                   << row->text(0);
+                continue;
+            }
+            const QString value = row->text(1);
+            if (!isValidValue(value, ruleFor(rules_, key.toStdString()))) {
+                errors << QStringLiteral("Неприпустиме значення для '%1': '%2'")
+                              .arg(row->text(0), value);
+                row->setBackground(1, QBrush(Qt::red));
+                valid = false;
+            } else if (row->background(1).color() == QColor(Qt::red)) {
+                row->setBackground(1, QBrush());
+            }
+        }
+    }
+    if (!valid) {
+        QMessageBox::warning(this, QStringLiteral("Помилка валідації"),
+                             QStringLiteral("Неможливо зберегти. Будь ласка, виправте неприпустимі "
+                                            "значення (підсвічені червоним):\n- ") +
+                                 errors.join(QStringLiteral("\n- ")));
+    }
+    return valid;
+}

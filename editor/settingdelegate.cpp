@@ -1,0 +1,178 @@
+#include "editor/settingdelegate.h"
+
+#include <QComboBox>
+#include <QDebug>
+#include <QDoubleSpinBox>
+#include <QLineEdit>
+#include <QLocale>
+#include <QSpinBox>
+
+namespace {
+
+QString settingKey(const QModelIndex& index)
+{
+    return index.siblingAtColumn(0).data(Qt::UserRole).toString();
+}
+
+QWidget* createIntegerEditor(QWidget* parent, const SettingRule& rule)
+{
+    const IntegerBounds bounds = integerBounds(rule);
+    auto* editor = new QSpinBox(parent);
+    editor->setRange(bounds.low, bounds.high);
+    editor->setLocale(QLocale::system());
+    editor->setToolTip(
+        QStringLiteral("Ціле число від %1 до %2").arg(bounds.low).arg(bounds.high));
+    return editor;
+}
+
+QWidget* createDoubleEditor(QWidget* parent, const SettingRule& rule)
+{
+    auto* editor = new QDoubleSpinBox(parent);
+    // Decimals first: the range is rounded to them.
+    editor->setDecimals(rule.decimals);
+    editor->setRange(rule.minValue, rule.maxValue);
+    editor->setSingleStep(rule.maxValue - rule.minValue < 10 ? 0.01 : 0.1);
+    editor->setLocale(QLocale::system());
+    editor->setToolTip(QStringLiteral("Число від %L1 до %L2 (%3 зн.)")
+                           .arg(rule.minValue, 0, 'g', 6)
+                           .arg(rule.maxValue, 0, 'g', 6)
+                           .arg(rule.decimals));
+    return editor;
+}
+
+QWidget* createComboEditor(QWidget* parent, const QString& first, const QString& second,
+                           const QString& toolTip)
+{
+    auto* editor = new QComboBox(parent);
+    editor->addItem(first);
+    editor->addItem(second);
+    editor->setToolTip(toolTip);
+    return editor;
+}
+
+QWidget* createTextEditor(QWidget* parent)
+{
+    auto* editor = new QLineEdit(parent);
+    editor->setToolTip(QStringLiteral("Рядкове значення"));
+    return editor;
+}
+
+bool isTrimmedType(SettingType type)
+{
+    return type == SettingType::INTEGER || type == SettingType::DOUBLE ||
+           type == SettingType::BOOL_TRUE_FALSE || type == SettingType::BOOL_ONE_ZERO;
+}
+
+} // namespace
+
+SettingDelegate::SettingDelegate(const SettingRules* rules, QObject* parent)
+    : QStyledItemDelegate(parent), rules_(rules)
+{
+    if (rules_ == nullptr)
+        qDebug("SettingDelegate: Warning - Rules map provided is null!");
+}
+
+SettingDelegate::~SettingDelegate() = default;
+
+QWidget* SettingDelegate::createEditor(QWidget* parent, const QStyleOptionViewItem&,
+                                       const QModelIndex& index) const
+{
+    if (index.column() != 1 || rules_ == nullptr)
+        return nullptr;
+
+    QString key = settingKey(index);
+    if (key.isEmpty()) {
+        key = index.siblingAtColumn(0).data(Qt::DisplayRole).toString();
+        qDebug().noquote() << "SettingDelegate::createEditor: Could not get key from UserRole for"
+                           << key << ". Using display text.";
+    }
+
+    const auto found = rules_->find(key.toStdString());
+    if (found == rules_->end()) {
+        qDebug().noquote() << "SettingDelegate::createEditor: No rule found for setting" << key
+                           << ". Treating as STRING.";
+        return createTextEditor(parent);
+    }
+
+    const SettingRule& rule = found->second;
+    switch (rule.type) {
+    case SettingType::INTEGER:
+        return createIntegerEditor(parent, rule);
+    case SettingType::DOUBLE:
+        return createDoubleEditor(parent, rule);
+    case SettingType::BOOL_TRUE_FALSE:
+        return createComboEditor(parent, QStringLiteral("true"), QStringLiteral("false"),
+                                 QStringLiteral("Виберіть true або false"));
+    case SettingType::BOOL_ONE_ZERO:
+        return createComboEditor(parent, QStringLiteral("1"), QStringLiteral("0"),
+                                 QStringLiteral("Виберіть 1 (увімкнено) або 0 (вимкнено)"));
+    case SettingType::READ_ONLY:
+        return nullptr;
+    default:
+        return createTextEditor(parent);
+    }
+}
+
+void SettingDelegate::setEditorData(QWidget* editor, const QModelIndex& index) const
+{
+    const QString text = index.data(Qt::EditRole).toString().trimmed();
+
+    if (auto* combo = qobject_cast<QComboBox*>(editor)) {
+        const int found = combo->findText(text, Qt::MatchExactly | Qt::MatchCaseSensitive);
+        if (found >= 0) {
+            combo->setCurrentIndex(found);
+        } else {
+            if (combo->count() > 0)
+                combo->setCurrentIndex(0);
+            qDebug().noquote() << "SettingDelegate::setEditorData: Value" << text
+                               << "not found in ComboBox for" << settingKey(index);
+        }
+    } else if (auto* spin = qobject_cast<QSpinBox*>(editor)) {
+        bool ok = false;
+        const int value = QLocale::c().toInt(text, &ok);
+        spin->setValue(ok ? value : spin->minimum());
+    } else if (auto* doubleSpin = qobject_cast<QDoubleSpinBox*>(editor)) {
+        bool ok = false;
+        QString decimalText = text;
+        decimalText.replace(QLatin1Char(','), QLatin1Char('.'));
+        const double value = QLocale::c().toDouble(decimalText, &ok);
+        doubleSpin->setValue(ok ? value : doubleSpin->minimum());
+    } else if (auto* line = qobject_cast<QLineEdit*>(editor)) {
+        line->setText(text);
+    } else {
+        QStyledItemDelegate::setEditorData(editor, index);
+    }
+}
+
+void SettingDelegate::setModelData(QWidget* editor, QAbstractItemModel* model,
+                                   const QModelIndex& index) const
+{
+    static const SettingRules noRules;
+    const SettingRule& rule =
+        ruleFor(rules_ ? *rules_ : noRules, settingKey(index).toStdString());
+
+    QString text;
+    if (auto* combo = qobject_cast<QComboBox*>(editor)) {
+        text = combo->currentText();
+    } else if (auto* spin = qobject_cast<QSpinBox*>(editor)) {
+        // The file wants plain digits whatever the locale's grouping.
+        text = QString::number(spin->value());
+    } else if (auto* doubleSpin = qobject_cast<QDoubleSpinBox*>(editor)) {
+        text = QString::number(doubleSpin->value(), 'f', rule.decimals);
+    } else if (auto* line = qobject_cast<QLineEdit*>(editor)) {
+        text = line->text();
+    } else {
+        QStyledItemDelegate::setModelData(editor, model, index);
+        return;
+    }
+
+    if (isTrimmedType(rule.type))
+        text = text.trimmed();
+    model->setData(index, text, Qt::EditRole);
+}
+
+void SettingDelegate::updateEditorGeometry(QWidget* editor, const QStyleOptionViewItem& option,
+                                           const QModelIndex&) const
+{
+    editor->setGeometry(option.rect);
+}
