@@ -1,0 +1,33 @@
+#pragma once
+
+#include <QString>
+#include <QUrl>
+#include <chrono>
+
+// Where the online services live. Each value comes from the environment first (tests and users
+// behind a proxy point the program elsewhere), then from QSettings, then the public default.
+//
+//   TARNWICK_WG_API_URL   QSettings "services/wgApiUrl"   player statistics base URL
+//   TARNWICK_AI_API_URL   QSettings "services/aiApiUrl"   generative-language base URL
+//   TARNWICK_AI_MODEL     QSettings "services/aiModel"    generative model name
+//
+// A URL that is not absolute http or https is ignored with a warning and the next source is used.
+
+QUrl statsApiBaseUrl();
+QUrl aiApiBaseUrl();
+QString aiModelName();
+
+// How long a request may go without any data before it is given up (TARNWICK_REQUEST_TIMEOUT_MS,
+// then QSettings "services/requestTimeoutMs", then 30 s).
+std::chrono::milliseconds serviceRequestTimeout();
+
+// Appends a path such as "/wot/account/list/" to a base URL, keeping any path prefix the base
+// carries ("https://proxy.example/wg" + "/wot/..." gives "https://proxy.example/wg/wot/...").
+QUrl serviceUrl(const QUrl& base, const QString& path);
+
+namespace servicesettings {
+inline constexpr char kDefaultStatsApiUrl[] = "https://api.worldoftanks.eu";
+inline constexpr char kDefaultAiApiUrl[] = "https://generativelanguage.googleapis.com";
+inline constexpr char kDefaultAiModel[] = "gemini-flash-latest";
+inline constexpr int kDefaultRequestTimeoutMs = 30000;
+}  // namespace servicesettings
