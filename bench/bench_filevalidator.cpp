@@ -1,0 +1,75 @@
+// validateFile against a bare pugixml load of the same file: the checks on top of parsing
+// should cost next to nothing.
+#include "bench/benchfile.h"
+#include "bench/ratioreporter.h"
+#include "validation/filevalidator.h"
+
+#include <benchmark/benchmark.h>
+#include <pugixml.hpp>
+
+#include <string>
+#include <vector>
+
+namespace {
+
+void bareLoad(benchmark::State& state, const BenchFile* file)
+{
+    for (auto _ : state) {
+        pugi::xml_document document;
+        const pugi::xml_parse_result parsed = document.load_file(file->path().c_str());
+        if (!parsed) {
+            state.SkipWithError(parsed.description());
+            break;
+        }
+        benchmark::DoNotOptimize(document.first_child());
+    }
+    state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * file->size()));
+}
+
+void validateFile(benchmark::State& state, const BenchFile* file)
+{
+    const FileValidator validator;
+    for (auto _ : state) {
+        const ValidationResult result = validator.validateFile(file->path());
+        if (!result.xmlValid || !result.structureValid || !result.valueWarnings.empty()) {
+            state.SkipWithError("the generated file did not validate cleanly");
+            break;
+        }
+        benchmark::DoNotOptimize(result.valueWarnings.data());
+    }
+    state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * file->size()));
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    // Interleaved repetitions keep a busy neighbour from favouring one side of a ratio;
+    // flags given on the command line come later and win.
+    std::vector<char*> args{argv[0]};
+    std::string interleave = "--benchmark_enable_random_interleaving=true";
+    std::string repetitions = "--benchmark_repetitions=7";
+    args.push_back(interleave.data());
+    args.push_back(repetitions.data());
+    args.insert(args.end(), argv + 1, argv + argc);
+    int count = static_cast<int>(args.size());
+    benchmark::Initialize(&count, args.data());
+    if (benchmark::ReportUnrecognizedArguments(count, args.data()))
+        return 1;
+
+    const BenchFile small(1u << 20);
+    const BenchFile large(20u << 20);
+
+    RatioReporter reporter;
+    for (const auto& [label, file] : {std::pair{"1MB", &small}, std::pair{"20MB", &large}}) {
+        const std::string baseline = std::string("bareLoad/") + label;
+        const std::string candidate = std::string("validateFile/") + label;
+        benchmark::RegisterBenchmark(baseline.c_str(), bareLoad, file)->Unit(benchmark::kMillisecond);
+        benchmark::RegisterBenchmark(candidate.c_str(), validateFile, file)
+            ->Unit(benchmark::kMillisecond);
+        reporter.compare(candidate, baseline);
+    }
+    benchmark::RunSpecifiedBenchmarks(&reporter);
+    benchmark::Shutdown();
+    return 0;
+}
