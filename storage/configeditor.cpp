@@ -1,0 +1,257 @@
+#include "storage/configeditor.h"
+
+#include <algorithm>
+#include <iostream>
+#include <iterator>
+#include <sstream>
+#include <stdexcept>
+#include <string>
+#include <string_view>
+
+#include <pugixml.hpp>
+
+#include "storage/pathtext.h"
+#include "storage/safewrite.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+const char* const soundCategory = "Sound Settings";
+const char* const controlCategory = "Control Settings";
+const char* const graphicsCategory = "Graphics Settings";
+const char* const deviceCategory = "Device Settings";
+
+const char* const soundKeys[] = {"masterVolume", "volume_micVivox", "volume_vehicles",
+                                 "volume_music", "volume_effects", "volume_ambient",
+                                 "volume_gui", "volume_voice", "soundMode", "bass_boost"};
+const char* const controlKeys[] = {"horzInvert", "vertInvert", "keySensitivity", "sensitivity",
+                                   "scrollSensitivity"};
+const char* const graphicsKeys[] = {"graphicsSettingsVersion",
+                                    "graphicsSettingsVersionMinor",
+                                    "graphicsSettingsVersionMaintainance",
+                                    "graphicsSettingsStatus",
+                                    "ParticlSystemNoRenderGroup",
+                                    "distributionLevel",
+                                    "colorGradingStrength",
+                                    "brightnessDeferred",
+                                    "contrastDeferred",
+                                    "saturationDeferred"};
+const char* const deviceKeys[] = {"windowMode",       "windowedWidth",     "windowedHeight",
+                                  "fullscreenWidth",  "fullscreenHeight",  "fullscreenRefresh",
+                                  "aspectRatio",      "gamma",             "tripleBuffering"};
+
+using Pairs = FilteredSettings::mapped_type;
+
+template <std::size_t N>
+bool isKnown(const char* const (&keys)[N], std::string_view name)
+{
+    return std::find(std::begin(keys), std::end(keys), name) != std::end(keys);
+}
+
+std::string trimmed(std::string_view text)
+{
+    static const char whitespace[] = " \t\n\v\f\r";
+    const std::size_t first = text.find_first_not_of(whitespace);
+    if (first == std::string_view::npos)
+        return std::string();
+    const std::size_t last = text.find_last_not_of(whitespace);
+    return std::string(text.substr(first, last - first + 1));
+}
+
+std::string trimmedText(const pugi::xml_node& node)
+{
+    return trimmed(node.text().as_string(""));
+}
+
+// The platform's native form: wide characters on Windows, so that any file name opens.
+pugi::xml_parse_result loadDocument(pugi::xml_document& document, const fs::path& path)
+{
+    return document.load_file(path.c_str());
+}
+
+void storeIfAny(FilteredSettings& result, const char* category, Pairs&& pairs)
+{
+    if (!pairs.empty())
+        result.emplace(category, std::move(pairs));
+}
+
+template <std::size_t N>
+Pairs knownChildren(const pugi::xml_node& parent, const char* const (&keys)[N])
+{
+    Pairs pairs;
+    for (const pugi::xml_node& child : parent.children())
+        if (child.type() == pugi::node_element && isKnown(keys, child.name()))
+            pairs.emplace_back(child.name(), trimmedText(child));
+    return pairs;
+}
+
+Pairs controlSettings(const pugi::xml_node& controlMode)
+{
+    Pairs pairs;
+    for (const pugi::xml_node& mode : controlMode.children()) {
+        const pugi::xml_node camera = mode.child("camera");
+        if (!camera)
+            continue;
+        for (const pugi::xml_node& setting : camera.children())
+            if (setting.type() == pugi::node_element && isKnown(controlKeys, setting.name()))
+                pairs.emplace_back(std::string(mode.name()) + "/" + setting.name(),
+                                   trimmedText(setting));
+    }
+    return pairs;
+}
+
+Pairs graphicsSettings(const pugi::xml_node& graphics)
+{
+    Pairs pairs;
+    for (const char* key : graphicsKeys)
+        if (const pugi::xml_node child = graphics.child(key))
+            pairs.emplace_back(key, trimmedText(child));
+    for (const pugi::xml_node& entry : graphics.children("entry")) {
+        std::string label = trimmedText(entry.child("label"));
+        if (!label.empty())
+            pairs.emplace_back(std::move(label), trimmedText(entry.child("activeOption")));
+    }
+    return pairs;
+}
+
+void warn(const std::string& text)
+{
+    std::cerr << text << std::endl;
+}
+
+pugi::xml_node categoryNode(const pugi::xml_node& root, const std::string& category)
+{
+    const pugi::xml_node scripts = root.child("scriptsPreferences");
+    if (category == soundCategory)
+        return scripts ? scripts.child("soundPrefs") : pugi::xml_node();
+    if (category == controlCategory)
+        return scripts ? scripts.child("controlMode") : pugi::xml_node();
+    if (category == graphicsCategory)
+        return root.child("graphicsPreferences");
+    if (category == deviceCategory)
+        return root.child("devicePreferences");
+    return pugi::xml_node();
+}
+
+// The camera setting mode/name under <controlMode>. A missing mode or camera has its own warning,
+// flagged through reported so that the pair gets no second one.
+pugi::xml_node controlTarget(const pugi::xml_node& controlMode, const std::string& key,
+                             bool& reported)
+{
+    const std::size_t slash = key.find('/');
+    const std::string mode = key.substr(0, slash);
+    const std::string setting = key.substr(slash + 1);
+    const pugi::xml_node modeNode = controlMode.child(mode.c_str());
+    if (!modeNode) {
+        warn("Warning: Control mode node not found: '" + mode + "' during save.");
+        reported = true;
+        return pugi::xml_node();
+    }
+    const pugi::xml_node camera = modeNode.child("camera");
+    if (!camera) {
+        warn("Warning: <camera> node not found for mode '" + mode + "' during save.");
+        reported = true;
+        return pugi::xml_node();
+    }
+    return camera.child(setting.c_str());
+}
+
+// A direct child wins; otherwise the activeOption of the first entry with that label.
+pugi::xml_node graphicsTarget(const pugi::xml_node& graphics, const std::string& key,
+                              bool& reported)
+{
+    if (const pugi::xml_node direct = graphics.child(key.c_str()))
+        return direct;
+    for (const pugi::xml_node& entry : graphics.children("entry"))
+        if (trimmedText(entry.child("label")) == key)
+            return entry.child("activeOption");
+    warn("Warning: Graphics node (direct or entry/label) not found for key: " + key +
+         " during save.");
+    reported = true;
+    return pugi::xml_node();
+}
+
+void writeCategory(const pugi::xml_node& node, const std::string& category, const Pairs& pairs)
+{
+    for (const auto& [key, value] : pairs) {
+        bool reported = false;
+        pugi::xml_node target;
+        if (category == controlCategory && key.find('/') != std::string::npos)
+            target = controlTarget(node, key, reported);
+        else if (category == graphicsCategory)
+            target = graphicsTarget(node, key, reported);
+        else
+            target = node.child(key.c_str());
+        if (reported)
+            continue;
+
+        if (!target)
+            warn("Warning: Setting node could not be found in XML for key: '" + key +
+                 "' in category '" + category + "' during save.");
+        else if (!target.text().set(value.c_str()))
+            warn("Warning: Failed to set text for node: " + key);
+    }
+}
+
+} // namespace
+
+FilteredSettings ConfigEditor::getFilteredSettings(const fs::path& configPath) const
+{
+    pugi::xml_document document;
+    const pugi::xml_parse_result loaded = loadDocument(document, configPath);
+    if (!loaded)
+        throw std::runtime_error(std::string("Помилка завантаження XML: ") + loaded.description() +
+                                 " у файлі " + pathToUtf8(configPath));
+
+    const pugi::xml_node root = document.child("root");
+    if (!root)
+        throw std::runtime_error("Відсутній кореневий елемент <root> у файлі: " +
+                                 pathToUtf8(configPath));
+
+    FilteredSettings result;
+    const pugi::xml_node scripts = root.child("scriptsPreferences");
+    if (const pugi::xml_node sound = scripts.child("soundPrefs"))
+        storeIfAny(result, soundCategory, knownChildren(sound, soundKeys));
+    if (const pugi::xml_node controlMode = scripts.child("controlMode"))
+        storeIfAny(result, controlCategory, controlSettings(controlMode));
+    if (const pugi::xml_node graphics = root.child("graphicsPreferences"))
+        storeIfAny(result, graphicsCategory, graphicsSettings(graphics));
+    if (const pugi::xml_node device = root.child("devicePreferences"))
+        storeIfAny(result, deviceCategory, knownChildren(device, deviceKeys));
+    return result;
+}
+
+void ConfigEditor::saveFilteredSettings(const fs::path& configPath,
+                                        const FilteredSettings& settings) const
+{
+    pugi::xml_document document;
+    const pugi::xml_parse_result loaded = loadDocument(document, configPath);
+    if (!loaded)
+        throw std::runtime_error("Не вдалося завантажити файл для збереження: " +
+                                 pathToUtf8(configPath) + " (" + loaded.description() + ")");
+
+    const pugi::xml_node root = document.child("root");
+    if (!root)
+        throw std::runtime_error("Не знайдено <root> елемент у файлі: " + pathToUtf8(configPath));
+
+    for (const auto& [category, pairs] : settings) {
+        const pugi::xml_node node = categoryNode(root, category);
+        if (!node) {
+            warn("Warning: Category node not found in XML for category during save: " +
+                 category);
+            continue;
+        }
+        writeCategory(node, category, pairs);
+    }
+
+    // Serialised in memory first: the file is replaced only once the new bytes are complete.
+    std::ostringstream bytes;
+    document.save(bytes, "\t", pugi::format_default, pugi::encoding_auto);
+    try {
+        writeFileReplacing(configPath, bytes.str());
+    } catch (const std::exception& error) {
+        std::cerr << "saveFilteredSettings: " << error.what() << std::endl;
+        throw std::runtime_error("Не вдалося зберегти зміни у файл: " + pathToUtf8(configPath));
+    }
+}

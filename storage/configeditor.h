@@ -1,0 +1,21 @@
+#pragma once
+
+#include <filesystem>
+
+#include "storage/filteredsettings.h"
+
+// Reads the known settings of a preferences file and writes edited values back into it.
+class ConfigEditor
+{
+public:
+    // The known settings found in the file. Throws std::runtime_error (Ukrainian text) when the
+    // file cannot be loaded as XML or has no <root> element; missing sections are left out.
+    FilteredSettings getFilteredSettings(const std::filesystem::path& configPath) const;
+
+    // Writes each value into the element it was read from and saves the file through a
+    // temporary file, so a failed save leaves the old file as it was. Settings that cannot be
+    // placed are reported on std::cerr and skipped. Throws std::runtime_error when the file
+    // cannot be loaded, has no <root> element or cannot be saved.
+    void saveFilteredSettings(const std::filesystem::path& configPath,
+                              const FilteredSettings& settings) const;
+};

@@ -1,0 +1,37 @@
+#include "storage/configmanager.h"
+
+#include <stdexcept>
+#include <string>
+
+#include "storage/gamepaths.h"
+#include "storage/pathtext.h"
+#include "storage/safewrite.h"
+
+namespace fs = std::filesystem;
+
+void ConfigManager::changeCurrentConfig(const fs::path& userConfigPath) const
+{
+    if (!fs::exists(userConfigPath))
+        throw std::runtime_error("Обраний файл конфігурації користувача не знайдено: " +
+                                 pathToUtf8(userConfigPath));
+    if (!fs::is_regular_file(userConfigPath))
+        throw std::runtime_error("Вибраний шлях не є файлом: " + pathToUtf8(userConfigPath));
+
+    const fs::path gameFile = gamePreferencesPath();
+    const fs::path gameFolder = gameFile.parent_path();
+    try {
+        if (!fs::exists(gameFolder))
+            fs::create_directories(gameFolder);
+        copyFileReplacing(userConfigPath, gameFile);
+    } catch (const fs::filesystem_error& error) {
+        throw std::runtime_error(
+            std::string("Помилка файлової системи при застосуванні конфігу: ") + error.what());
+    } catch (...) {
+        throw std::runtime_error("Невідома помилка під час застосування конфігу.");
+    }
+}
+
+fs::path ConfigManager::getCurrentGameConfigPath() const
+{
+    return gamePreferencesPath();
+}

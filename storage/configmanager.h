@@ -1,0 +1,18 @@
+#pragma once
+
+#include <filesystem>
+
+// Puts a config of the user's choosing in place of the game's preferences.xml.
+class ConfigManager
+{
+public:
+    // Replaces the game's file with a byte-for-byte copy of userConfigPath, through a temporary
+    // file beside it, so a failure leaves the old game file as it was. A game file that is
+    // read-only is refused. Runs no validation: the caller gates the file first. Throws
+    // std::runtime_error with Ukrainian text on every failure.
+    void changeCurrentConfig(const std::filesystem::path& userConfigPath) const;
+
+    // Where the game's preferences.xml is, whether or not it exists. Throws std::runtime_error
+    // when APPDATA is unusable.
+    std::filesystem::path getCurrentGameConfigPath() const;
+};
