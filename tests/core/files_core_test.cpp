@@ -1,0 +1,186 @@
+// Validation, reading and applying settings files by paths the user picked: wide names, the
+// platform's separators in messages, and number parsing under the platform's C++ runtime.
+#include <gtest/gtest.h>
+
+#include <locale>
+#include <stdexcept>
+
+#include "sandbox.h"
+#include "storage/configeditor.h"
+#include "storage/configmanager.h"
+#include "validation/filevalidator.h"
+#include "validation/numberparsing.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+const char* const kCleanPreferences = R"(<?xml version="1.0" encoding="UTF-8"?>
+<root>
+  <scriptsPreferences>
+    <soundPrefs><masterVolume> 0.75 </masterVolume></soundPrefs>
+    <controlMode><arcadeMode><camera><sensitivity>0.3</sensitivity></camera></arcadeMode></controlMode>
+    <fov>95</fov>
+  </scriptsPreferences>
+  <graphicsPreferences><colorGradingStrength>0.5</colorGradingStrength></graphicsPreferences>
+  <devicePreferences><windowMode>1</windowMode><fullscreenRefresh>144</fullscreenRefresh></devicePreferences>
+</root>
+)";
+
+const fs::path kFolder = u8(u8"Конфіги з пробілами");
+
+} // namespace
+
+TEST(Validator, AcceptsAWideNamedFile)
+{
+    Sandbox sandbox;
+    const fs::path file = kFolder / u8(u8"мій конфіг.xml");
+    writeAll(file, kCleanPreferences);
+
+    const ValidationResult result = FileValidator().validateFile(file);
+
+    EXPECT_TRUE(result.xmlValid) << result.xmlMessage;
+    EXPECT_TRUE(result.structureValid);
+    EXPECT_EQ(result.structureMessage, "OK");
+    EXPECT_TRUE(result.valueWarnings.empty());
+}
+
+TEST(Validator, NamesMissingAndNonFilePathsWithPlatformSeparators)
+{
+    Sandbox sandbox;
+    fs::create_directories(kFolder / u8(u8"підпапка"));
+
+    const ValidationResult missing = FileValidator().validateFile(kFolder / u8(u8"немає.xml"));
+    EXPECT_FALSE(missing.xmlValid);
+    EXPECT_EQ(missing.xmlMessage,
+              std::string(u8"Файл не знайдено: ") + u8"Конфіги з пробілами" + kSep + u8"немає.xml");
+
+    const ValidationResult folder = FileValidator().validateFile(kFolder / u8(u8"підпапка"));
+    EXPECT_FALSE(folder.xmlValid);
+    EXPECT_EQ(folder.xmlMessage,
+              std::string(u8"Шлях не є файлом: ") + u8"Конфіги з пробілами" + kSep + u8"підпапка");
+}
+
+TEST(Reader, ReadsAWideNamedFileAndNamesItInErrors)
+{
+    Sandbox sandbox;
+    const fs::path file = kFolder / u8(u8"гра.xml");
+    writeAll(file, kCleanPreferences);
+
+    const FilteredSettings settings = ConfigEditor().getFilteredSettings(file);
+    ASSERT_EQ(settings.count("Control Settings"), 1u);
+    EXPECT_EQ(settings.at("Control Settings").front().first, "arcadeMode/sensitivity");
+    EXPECT_EQ(settings.at("Sound Settings").front().second, "0.75");
+
+    try {
+        ConfigEditor().getFilteredSettings(kFolder / u8(u8"відсутній.xml"));
+        FAIL() << "a missing file must not read";
+    } catch (const std::runtime_error& error) {
+        EXPECT_EQ(std::string(error.what()),
+                  std::string(u8"Помилка завантаження XML: File was not found у файлі ") +
+                      u8"Конфіги з пробілами" + kSep + u8"відсутній.xml");
+    }
+}
+
+TEST(Apply, CopiesIntoTheGameFolderUnderAWideAppData)
+{
+    Sandbox sandbox;
+    const fs::path appData = sandbox.root() / u8(u8"Роумінг");
+    fs::create_directory(appData);
+    Sandbox::setAppData(appData);
+    const fs::path chosen = kFolder / u8(u8"обраний.xml");
+    writeAll(chosen, kCleanPreferences);
+
+    ConfigManager().changeCurrentConfig(chosen);
+
+    const fs::path game = appData / "Wargaming.net" / "WorldOfTanks" / "preferences.xml";
+    EXPECT_EQ(readAll(game), kCleanPreferences);
+    EXPECT_EQ(ConfigManager().getCurrentGameConfigPath(), game);
+}
+
+TEST(Apply, ReadOnlyGameFileIsRefusedAndKept)
+{
+    Sandbox sandbox;
+    const fs::path game = sandbox.appData() / "Wargaming.net" / "WorldOfTanks" / "preferences.xml";
+    writeAll(game, "<root/>");
+    makeReadOnly(game);
+    const fs::path chosen = u8(u8"обраний.xml");
+    writeAll(chosen, kCleanPreferences);
+
+    try {
+        ConfigManager().changeCurrentConfig(chosen);
+        FAIL() << "a read-only game file must not be replaced";
+    } catch (const std::runtime_error& error) {
+        const std::string prefix = u8"Помилка файлової системи при застосуванні конфігу: ";
+        EXPECT_EQ(std::string(error.what()).substr(0, prefix.size()), prefix) << error.what();
+    }
+    EXPECT_EQ(readAll(game), "<root/>");
+    EXPECT_EQ(listFolder(game.parent_path()), "preferences.xml");
+}
+
+struct NumberCase
+{
+    const char* text;
+    bool isInt;
+    int intValue;
+    bool isFloat;
+    float floatValue;
+};
+
+class NumberParsing : public testing::TestWithParam<NumberCase>
+{
+};
+
+// Decimal comma and digit grouping, as a Ukrainian or German user's locale has them.
+class CommaDecimals : public std::numpunct<char>
+{
+protected:
+    char do_decimal_point() const override { return ','; }
+    char do_thousands_sep() const override { return '.'; }
+    std::string do_grouping() const override { return "\3"; }
+};
+
+TEST_P(NumberParsing, MatchesClassicStreamRulesWhateverTheGlobalLocale)
+{
+    const NumberCase& c = GetParam();
+    const std::locale previous =
+        std::locale::global(std::locale(std::locale::classic(), new CommaDecimals));
+
+    int intValue = -12345;
+    float floatValue = -12345.0f;
+    const bool parsedInt = tryParseInt(c.text, intValue);
+    const bool parsedFloat = tryParseFloat(c.text, floatValue);
+    std::locale::global(previous);
+
+    EXPECT_EQ(parsedInt, c.isInt);
+    EXPECT_EQ(parsedFloat, c.isFloat);
+    if (c.isInt) {
+        EXPECT_EQ(intValue, c.intValue);
+    }
+    if (c.isFloat) {
+        EXPECT_FLOAT_EQ(floatValue, c.floatValue);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, NumberParsing,
+    testing::Values(NumberCase{"42", true, 42, true, 42.0f},
+                    NumberCase{"  -7\t\n", true, -7, true, -7.0f},
+                    NumberCase{"+3", true, 3, true, 3.0f},
+                    NumberCase{"0.75", false, 0, true, 0.75f},
+                    NumberCase{" 1e-1 ", false, 0, true, 0.1f},
+                    NumberCase{"0,5", false, 0, false, 0.0f},
+                    NumberCase{"1.234", false, 0, true, 1.234f},
+                    NumberCase{"1920px", false, 0, false, 0.0f},
+                    NumberCase{"2147483647", true, 2147483647, true, 2147483647.0f},
+                    NumberCase{"2147483648", false, 0, true, 2147483648.0f},
+                    NumberCase{"", false, 0, false, 0.0f},
+                    NumberCase{"   ", false, 0, false, 0.0f}));
+
+TEST(NumberParsingNull, NullTextIsNoNumber)
+{
+    int i = 0;
+    float f = 0;
+    EXPECT_FALSE(tryParseInt(nullptr, i));
+    EXPECT_FALSE(tryParseFloat(nullptr, f));
+}
