@@ -2,6 +2,7 @@
 
 #include <stdexcept>
 #include <string>
+#include <system_error>
 
 #include "storage/gamepaths.h"
 #include "storage/pathtext.h"
@@ -23,7 +24,8 @@ void ConfigManager::changeCurrentConfig(const fs::path& userConfigPath) const
         if (!fs::exists(gameFolder))
             fs::create_directories(gameFolder);
         copyFileReplacing(userConfigPath, gameFile);
-    } catch (const fs::filesystem_error& error) {
+    } catch (const std::system_error& error) {
+        // filesystem_error, and the stream error that a failing read of the source raises.
         throw std::runtime_error(
             std::string("Помилка файлової системи при застосуванні конфігу: ") + error.what());
     } catch (...) {
