@@ -1,12 +1,12 @@
 #include "storage/backupmanager.h"
 
-#include <stdexcept>
-#include <string>
-
 #include "storage/gamepaths.h"
 #include "storage/localtime.h"
 #include "storage/pathtext.h"
 #include "storage/safewrite.h"
+
+#include <stdexcept>
+#include <string>
 
 namespace fs = std::filesystem;
 
@@ -14,9 +14,8 @@ fs::path BackupManager::createBackup() const
 {
     const fs::path gameFile = gamePreferencesPath();
     if (!fs::exists(gameFile))
-        throw std::runtime_error(
-            "Файл конфігурації гри для резервного копіювання не знайдено: " +
-            pathToUtf8(gameFile));
+        throw std::runtime_error("Файл конфігурації гри для резервного копіювання не знайдено: " +
+                                 pathToUtf8(gameFile));
 
     if (!validator_.validateBeforeAction(gameFile, "Створення резервної копії (перевірка джерела)",
                                          false))
@@ -34,8 +33,7 @@ fs::path BackupManager::createBackup() const
         copyFileReplacing(gameFile, target);
     } catch (const fs::filesystem_error& error) {
         throw std::runtime_error(
-            std::string("Помилка файлової системи при створенні резервної копії: ") +
-            error.what());
+            std::string("Помилка файлової системи при створенні резервної копії: ") + error.what());
     } catch (...) {
         throw std::runtime_error("Невідома помилка під час створення резервної копії.");
     }
@@ -48,8 +46,8 @@ void BackupManager::restoreFromBackup(const fs::path& backupFilePath) const
         throw std::runtime_error("Обраний файл резервної копії не знайдено: " +
                                  pathToUtf8(backupFilePath));
 
-    if (!validator_.validateBeforeAction(
-            backupFilePath, "Відновлення з резервної копії (перевірка джерела)", true))
+    if (!validator_.validateBeforeAction(backupFilePath,
+                                         "Відновлення з резервної копії (перевірка джерела)", true))
         throw std::runtime_error(
             "Перевірка файлу-джерела перед відновленням не пройдена або скасована.");
 
@@ -63,8 +61,8 @@ void BackupManager::restoreFromBackup(const fs::path& backupFilePath) const
         // leaves the game with its old settings.
         copyFileReplacing(backupFilePath, gameFile);
     } catch (const fs::filesystem_error& error) {
-        throw std::runtime_error(
-            std::string("Помилка файлової системи при відновленні з копії: ") + error.what());
+        throw std::runtime_error(std::string("Помилка файлової системи при відновленні з копії: ") +
+                                 error.what());
     } catch (...) {
         throw std::runtime_error("Невідома помилка під час відновлення з копії.");
     }

@@ -1,8 +1,8 @@
 #pragma once
 
-#include <filesystem>
-
 #include "validation/filevalidator.h"
+
+#include <filesystem>
 
 // Time-stamped copies of the game's preferences.xml in "Restored Configs", and putting a chosen
 // copy back in the game's place. Every source passes the validation gate first.

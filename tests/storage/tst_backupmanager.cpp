@@ -1,3 +1,9 @@
+#include "modalresponder.h"
+#include "storage/backupmanager.h"
+#include "storage/pathtext.h"
+#include "storage/safewrite.h"
+#include "testenvironment.h"
+
 #include <QAbstractButton>
 #include <QDateTime>
 #include <QDir>
@@ -9,12 +15,6 @@
 #include <functional>
 #include <stdexcept>
 #include <system_error>
-
-#include "modalresponder.h"
-#include "storage/backupmanager.h"
-#include "storage/pathtext.h"
-#include "storage/safewrite.h"
-#include "testenvironment.h"
 
 namespace fs = std::filesystem;
 using safewrite_testing::Fault;
@@ -143,17 +143,15 @@ void BackupManagerTest::createBackup_sameSecondReplacesEarlierBackup()
 void BackupManagerTest::createBackup_gate_data()
 {
     QTest::addColumn<QByteArray>("gameBytes");
-    QTest::addColumn<int>("answer");  // the button pressed in the gate's box, if one appears
+    QTest::addColumn<int>("answer"); // the button pressed in the gate's box, if one appears
     QTest::addColumn<QString>("boxKind");
     QTest::addColumn<QString>("boxTitle");
     QTest::addColumn<bool>("madeBackup");
 
-    QTest::newRow("findings accepted")
-        << doubtfulPreferences << int(QMessageBox::Yes) << "warning"
-        << createAction + " - Попередження валідації" << true;
-    QTest::newRow("findings declined")
-        << doubtfulPreferences << int(QMessageBox::No) << "warning"
-        << createAction + " - Попередження валідації" << false;
+    QTest::newRow("findings accepted") << doubtfulPreferences << int(QMessageBox::Yes) << "warning"
+                                       << createAction + " - Попередження валідації" << true;
+    QTest::newRow("findings declined") << doubtfulPreferences << int(QMessageBox::No) << "warning"
+                                       << createAction + " - Попередження валідації" << false;
     QTest::newRow("malformed game file")
         << QByteArray("<root><scriptsPreferences>") << int(QMessageBox::Ok) << "critical"
         << createAction + " - Помилка валідації" << false;
@@ -193,17 +191,18 @@ void BackupManagerTest::createBackup_gate()
 void BackupManagerTest::createBackup_failures_data()
 {
     QTest::addColumn<QString>("setup");
-    QTest::addColumn<QString>("message");  // exact, or the start when reason is set
-    QTest::addColumn<int>("reason");       // the system's reason carried in the message, or 0
+    QTest::addColumn<QString>("message"); // exact, or the start when reason is set
+    QTest::addColumn<int>("reason");      // the system's reason carried in the message, or 0
 
     const QString fileSystem =
         QStringLiteral("Помилка файлової системи при створенні резервної копії: ");
     QTest::newRow("game file missing")
-        << "no game file" << "Файл конфігурації гри для резервного копіювання не знайдено: " << 0;
-    QTest::newRow("APPDATA unset")
-        << "APPDATA unset" << "Не вдалося отримати системний шлях APPDATA." << 0;
-    QTest::newRow("APPDATA is a file")
-        << "APPDATA file" << "Шлях APPDATA не існує або не є директорією: " << 0;
+        << "no game file"
+        << "Файл конфігурації гри для резервного копіювання не знайдено: " << 0;
+    QTest::newRow("APPDATA unset") << "APPDATA unset"
+                                   << "Не вдалося отримати системний шлях APPDATA." << 0;
+    QTest::newRow("APPDATA is a file") << "APPDATA file"
+                                       << "Шлях APPDATA не існує або не є директорією: " << 0;
     QTest::newRow("backup folder is a file")
         << "folder is a file" << fileSystem << int(std::errc::not_a_directory);
     QTest::newRow("backup folder cannot be created")
@@ -249,8 +248,7 @@ void BackupManagerTest::createBackup_failures()
         QCOMPARE(folderEntries(env.workDir()), workBefore);
     } else {
         QVERIFY2(actual.startsWith(message), qPrintable(actual));
-        QVERIFY2(actual.contains(systemReason(static_cast<std::errc>(reason))),
-                 qPrintable(actual));
+        QVERIFY2(actual.contains(systemReason(static_cast<std::errc>(reason))), qPrintable(actual));
         // Nothing half-written stays behind, not even a temporary file.
         if (QFileInfo(QStringLiteral("Restored Configs")).isDir())
             QCOMPARE(folderEntries(QStringLiteral("Restored Configs")), QStringList());
@@ -291,7 +289,8 @@ void BackupManagerTest::restore_replacesGameFile()
     QFETCH(QString, boxTitle);
     QFETCH(QString, boxText);
     TestEnvironment env;
-    const QString backup = env.writeFile(QStringLiteral("Restored Configs/копія_1.xml"), backupBytes);
+    const QString backup =
+        env.writeFile(QStringLiteral("Restored Configs/копія_1.xml"), backupBytes);
     if (gameFoldersExist)
         env.writeGameFile(oldGamePreferences);
     ModalResponder responder;
@@ -312,16 +311,17 @@ void BackupManagerTest::restore_replacesGameFile()
 
 void BackupManagerTest::restore_refused_data()
 {
-    QTest::addColumn<QString>("source");  // relative to the work folder
-    QTest::addColumn<QByteArray>("sourceBytes");  // null: create nothing
-    QTest::addColumn<int>("answer");              // 0: no box expected
+    QTest::addColumn<QString>("source");         // relative to the work folder
+    QTest::addColumn<QByteArray>("sourceBytes"); // null: create nothing
+    QTest::addColumn<int>("answer");             // 0: no box expected
     QTest::addColumn<QString>("boxKind");
     QTest::addColumn<QString>("boxTitle");
 
-    QTest::newRow("missing file") << "Restored Configs/зникла.xml" << QByteArray() << 0
-                                  << QString() << QString();
-    QTest::newRow("a folder") << "Restored Configs/folder.xml" << QByteArray() << int(QMessageBox::Ok)
-                              << "critical" << restoreAction + " - Помилка валідації";
+    QTest::newRow("missing file") << "Restored Configs/зникла.xml" << QByteArray() << 0 << QString()
+                                  << QString();
+    QTest::newRow("a folder") << "Restored Configs/folder.xml" << QByteArray()
+                              << int(QMessageBox::Ok) << "critical"
+                              << restoreAction + " - Помилка валідації";
     QTest::newRow("malformed") << "broken.xml" << QByteArray("not xml at all")
                                << int(QMessageBox::Ok) << "critical"
                                << restoreAction + " - Помилка валідації";
@@ -357,11 +357,13 @@ void BackupManagerTest::restore_refused()
         failureOf([&] { BackupManager().restoreFromBackup(toPath(sourcePath)); });
 
     if (answer == 0) {
-        QCOMPARE(message, QStringLiteral("Обраний файл резервної копії не знайдено: ") + sourcePath);
+        QCOMPARE(message,
+                 QStringLiteral("Обраний файл резервної копії не знайдено: ") + sourcePath);
         QCOMPARE(responder.seen().size(), 0);
     } else {
-        QCOMPARE(message, QStringLiteral(
-                              "Перевірка файлу-джерела перед відновленням не пройдена або скасована."));
+        QCOMPARE(message,
+                 QStringLiteral(
+                     "Перевірка файлу-джерела перед відновленням не пройдена або скасована."));
         QCOMPARE(responder.seen().size(), 1);
         QCOMPARE(responder.seen()[0].kind, boxKind);
         QCOMPARE(responder.seen()[0].title, boxTitle);
@@ -376,7 +378,8 @@ void BackupManagerTest::restore_fileSystemFailureKeepsGameFile_data()
     QTest::addColumn<QString>("fault");
     QTest::addColumn<int>("reason");
 
-    QTest::newRow("temporary file cannot be created") << "create temporary" << int(std::errc::io_error);
+    QTest::newRow("temporary file cannot be created")
+        << "create temporary" << int(std::errc::io_error);
     QTest::newRow("game file read-only") << "read-only" << int(std::errc::permission_denied);
     QTest::newRow("game file is a folder") << "folder" << int(std::errc::is_a_directory);
     QTest::newRow("backup vanishes after the check")
@@ -392,7 +395,8 @@ void BackupManagerTest::restore_fileSystemFailureKeepsGameFile()
     QFETCH(QString, fault);
     QFETCH(int, reason);
     TestEnvironment env;
-    const QString backup = env.writeFile(QStringLiteral("Restored Configs/backup.xml"), cleanPreferences);
+    const QString backup =
+        env.writeFile(QStringLiteral("Restored Configs/backup.xml"), cleanPreferences);
     QString gamePath = env.gamePreferencesPath();
     QByteArray gameBytes = oldGamePreferences;
 
@@ -424,7 +428,7 @@ void BackupManagerTest::restore_fileSystemFailureKeepsGameFile()
             qobject_cast<QMessageBox*>(box)->button(QMessageBox::Ok)->click();
         });
     } else {
-        responder.press(QMessageBox::Ok);  // the gate's success box
+        responder.press(QMessageBox::Ok); // the gate's success box
     }
 
     const QString message = failureOf([&] { BackupManager().restoreFromBackup(toPath(backup)); });
