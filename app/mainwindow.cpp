@@ -1,6 +1,7 @@
 #include "app/mainwindow.h"
 
 #include <QDateTime>
+#include <QDialog>
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QIcon>
@@ -10,6 +11,7 @@
 #include <filesystem>
 #include <string>
 
+#include "app/settingsview.h"
 #include "storage/pathtext.h"
 #include "ui_mainwindow.h"
 
@@ -222,13 +224,180 @@ void MainWindow::onSetUsernameClicked() {}
 
 void MainWindow::onShowUsernameClicked() {}
 
-void MainWindow::onShowConfigClicked() {}
+QString MainWindow::selectUserConfigFile()
+{
+    const std::filesystem::path folder = std::filesystem::absolute("User Configs");
+    if (!std::filesystem::exists(folder))
+        std::filesystem::create_directories(folder);
+    return QFileDialog::getOpenFileName(this, QStringLiteral("Виберіть конфіг користувача"),
+                                        QString::fromStdString(pathToUtf8(folder)),
+                                        QStringLiteral("XML files (*.xml)"));
+}
+
+// Failures that the gate or the chooser let through carry the system's English text; the
+// user sees it behind a Ukrainian prefix, as the components do with theirs.
+static std::string failureMessage(const std::exception& error, const char* fileSystemPrefix)
+{
+    if (dynamic_cast<const std::filesystem::filesystem_error*>(&error))
+        return std::string(fileSystemPrefix) + error.what();
+    return error.what();
+}
+
+void MainWindow::displayFilteredSettings(const std::filesystem::path& filePath,
+                                         const std::string& titlePrefix)
+{
+    const QString name = QFileInfo(QString::fromStdString(pathToUtf8(filePath))).fileName();
+    const std::string nameUtf8 = name.toStdString();
+    std::string operation = titlePrefix;
+    if (operation.size() > 1 && operation.compare(operation.size() - 2, 2, ": ") == 0)
+        operation.resize(operation.size() - 2);
+    operation = "MainWindow::Display" + operation;
+
+    appendLog(QStringLiteral("Спроба відображення відфільтрованих налаштувань: %1").arg(name));
+    logger_.logOperation(operation, true, "Attempting to display filtered " + nameUtf8);
+
+    if (!validator_.validateBeforeAction(filePath, "Перегляд налаштувань", false)) {
+        appendLog(QStringLiteral(
+            "Перевірка файлу перед показом налаштувань не пройдена або скасована."));
+        logger_.logOperation(operation, false,
+                             "Pre-display validation failed or cancelled: " + nameUtf8);
+        return;
+    }
+
+    try {
+        const FilteredSettings settings = configEditor_.getFilteredSettings(filePath);
+        if (settings.empty()) {
+            showMessage(QStringLiteral("Перегляд налаштувань"),
+                        QStringLiteral("Не знайдено відомих налаштувань у файлі ") + name, true);
+            appendLog(QStringLiteral("Не знайдено відомих налаштувань у файлі: ") + name);
+            logger_.logOperation("ConfigEditor::getFilteredSettings", false,
+                                 "No known settings found in " + nameUtf8);
+            return;
+        }
+        QDialog* view =
+            createSettingsView(this, QString::fromStdString(titlePrefix) + name, settings);
+        view->show();
+        appendLog(QStringLiteral("Відфільтровані налаштування з '%1' відображено.").arg(name));
+        logger_.logOperation("ConfigEditor::getFilteredSettings", true,
+                             "Displayed filtered settings for " + nameUtf8);
+    } catch (const std::exception& error) {
+        // One pass, so that a "%2" in the file name stays as it is.
+        const QString text =
+            QStringLiteral("Помилка під час отримання/відображення налаштувань з '%1': %2")
+                .arg(name, QString::fromUtf8(error.what()));
+        appendLog(text);
+        showMessage(QStringLiteral("Помилка відображення налаштувань"), text, true);
+        logger_.logOperation("ConfigEditor::getFilteredSettings", false, error.what());
+    }
+}
+
+void MainWindow::onShowConfigClicked()
+{
+    // Only the chooser's folder and the gate can throw here; reading has its own handler.
+    try {
+        const QString chosen = selectUserConfigFile();
+        if (chosen.isEmpty()) {
+            appendLog(QStringLiteral("Перегляд конфігу користувача скасовано."));
+            logger_.logOperation("MainWindow::ShowUserConfig", false,
+                                 "Cancelled by user (file selection)");
+            return;
+        }
+        displayFilteredSettings(utf8ToPath(chosen.toStdString()),
+                                "Конфіг Користувача: ");
+    } catch (const std::exception& error) {
+        const std::string message =
+            failureMessage(error, "Помилка файлової системи при перегляді налаштувань: ");
+        const QString text = QStringLiteral("Помилка перегляду конфігу користувача: %1")
+                                 .arg(QString::fromStdString(message));
+        appendLog(text);
+        showMessage(QStringLiteral("Помилка відображення налаштувань"), text, true);
+        logger_.logOperation("MainWindow::ShowUserConfig", false, message);
+    }
+}
 
 void MainWindow::onEditConfigClicked() {}
 
-void MainWindow::onChangeConfigClicked() {}
+void MainWindow::onChangeConfigClicked()
+{
+    const auto reportFailure = [this](const char* operation, const std::string& message) {
+        const QString text =
+            QStringLiteral("Помилка застосування конфігу: %1").arg(QString::fromStdString(message));
+        appendLog(text);
+        showMessage(QStringLiteral("Помилка застосування"), text, true);
+        logger_.logOperation(operation, false, message);
+    };
+    const char* const fileSystemPrefix = "Помилка файлової системи при застосуванні конфігу: ";
 
-void MainWindow::onCheckCurrentConfigClicked() {}
+    QString chosen;
+    try {
+        chosen = selectUserConfigFile();
+    } catch (const std::exception& error) {
+        reportFailure("MainWindow::ChangeConfig", failureMessage(error, fileSystemPrefix));
+        return;
+    }
+    if (chosen.isEmpty()) {
+        appendLog(QStringLiteral("Застосування конфігу користувача скасовано."));
+        logger_.logOperation("MainWindow::ChangeConfig", false,
+                             "Cancelled by user (file selection)");
+        return;
+    }
+
+    const QString name = QFileInfo(chosen).fileName();
+    const std::string nameUtf8 = name.toStdString();
+    const std::filesystem::path userConfig = utf8ToPath(chosen.toStdString());
+    appendLog(QStringLiteral("Спроба застосування конфігу: %1").arg(name));
+    logger_.logOperation("MainWindow::ChangeConfig", true, "Attempting to apply " + nameUtf8);
+
+    bool approved = false;
+    try {
+        approved = validator_.validateBeforeAction(userConfig, "Застосування конфігу", false);
+    } catch (const std::exception& error) {
+        reportFailure("MainWindow::ChangeConfig", failureMessage(error, fileSystemPrefix));
+        return;
+    }
+    if (!approved) {
+        appendLog(QStringLiteral("Перевірка перед застосуванням не пройдена або скасована."));
+        logger_.logOperation("MainWindow::ChangeConfig", false,
+                             "Pre-apply validation failed or cancelled: " + nameUtf8);
+        return;
+    }
+    appendLog(QStringLiteral("Перевірка файлу перед застосуванням пройдена."));
+
+    try {
+        configManager_.changeCurrentConfig(userConfig);
+        const QString text = QStringLiteral("Конфіг '%1' успішно застосовано до гри.").arg(name);
+        appendLog(text);
+        showMessage(QStringLiteral("Застосування конфігу"), text, false);
+        logger_.logOperation("ConfigManager::changeCurrentConfig", true, nameUtf8);
+    } catch (const std::exception& error) {
+        reportFailure("ConfigManager::changeCurrentConfig", error.what());
+    }
+}
+
+void MainWindow::onCheckCurrentConfigClicked()
+{
+    appendLog(QStringLiteral("Перегляд поточного конфігу гри..."));
+    logger_.logOperation("MainWindow::CheckCurrentConfig", true, "Attempting to view game config");
+    try {
+        const std::filesystem::path gameFile = configManager_.getCurrentGameConfigPath();
+        if (!gameFile.empty() && std::filesystem::exists(gameFile)) {
+            displayFilteredSettings(gameFile, "Поточний Конфіг Гри: ");
+        } else {
+            appendLog(QStringLiteral("Поточний конфіг гри не знайдено."));
+            showMessage(QStringLiteral("Перегляд конфігу"),
+                        QStringLiteral("Файл конфігурації гри (preferences.xml) не знайдено."),
+                        true);
+            logger_.logOperation("ConfigManager::getCurrentGameConfigPath", false,
+                                 "preferences.xml not found");
+        }
+    } catch (const std::exception& error) {
+        const QString text = QStringLiteral("Помилка отримання шляху до конфігу гри: %1")
+                                 .arg(QString::fromUtf8(error.what()));
+        appendLog(text);
+        showMessage(QStringLiteral("Помилка"), text, true);
+        logger_.logOperation("ConfigManager::getCurrentGameConfigPath", false, error.what());
+    }
+}
 
 void MainWindow::onValidateConfigClicked() {}
 

@@ -2,9 +2,13 @@
 
 #include <QMainWindow>
 #include <QString>
+#include <filesystem>
+#include <string>
 
 #include "storage/appinitializer.h"
 #include "storage/backupmanager.h"
+#include "storage/configeditor.h"
+#include "storage/configmanager.h"
 #include "storage/logger.h"
 #include "storage/profilemanager.h"
 #include "validation/filevalidator.h"
@@ -45,11 +49,24 @@ private:
     void loadUsername();
     void showMessage(const QString& title, const QString& text, bool warning);
     QString selectBackupFile();
+    void displayFilteredSettings(const std::filesystem::path& filePath,
+                                 const std::string& titlePrefix);
+    // The user's pick in "User Configs" (created when missing), empty when cancelled. Throws
+    // std::filesystem::filesystem_error when the folder cannot be created.
+    QString selectUserConfigFile();
+
+    // The validate command: the user's pick (empty when cancelled), the one-line summary and the
+    // report box.
+    QString selectFileToValidate();
+    QString validationSummary(const ValidationResult& result) const;
+    void showValidationReport(const ValidationResult& result, const QString& fileName);
 
     Ui::MainWindow* ui;
     AppInitializer appInitializer_;
     BackupManager backupManager_;
     Logger logger_;
+    ConfigEditor configEditor_;
+    ConfigManager configManager_;
     ProfileManager profileManager_;
     FileValidator validator_;
 
