@@ -15,6 +15,8 @@ bool showBox(QMessageBox::Icon icon, const QString& title, const QString& text,
 {
     QMessageBox box(icon, title, text, buttons);
     box.setWindowModality(Qt::ApplicationModal);
+    // File names and element names such as <root> are shown, not interpreted as markup.
+    box.setTextFormat(Qt::PlainText);
     if (defaultButton != QMessageBox::NoButton)
         box.setDefaultButton(defaultButton);
     return box.exec() == QMessageBox::Yes;

@@ -41,7 +41,7 @@ private slots:
     void refusal_namesFileAndFullPath();
     void warningBox_enterAndCloseMeanNo_data();
     void warningBox_enterAndCloseMeanNo();
-    void boxes_haveNoParentAndBlockTheApplication();
+    void boxes_haveNoParentBlockTheApplicationAndShowPlainText();
     void texts_keepPercentSignsFromNameAndFile();
 };
 
@@ -217,7 +217,7 @@ void ValidationGateTest::warningBox_enterAndCloseMeanNo()
     QCOMPARE(responder.seen().constFirst().kind, QString("warning"));
 }
 
-void ValidationGateTest::boxes_haveNoParentAndBlockTheApplication()
+void ValidationGateTest::boxes_haveNoParentBlockTheApplicationAndShowPlainText()
 {
     TestEnvironment env;
     const QString path = env.writeFile(QStringLiteral("a.xml"), withBadVolumes(1));
@@ -225,16 +225,19 @@ void ValidationGateTest::boxes_haveNoParentAndBlockTheApplication()
     window.show();
     bool parentless = false;
     Qt::WindowModality modality = Qt::NonModal;
+    Qt::TextFormat format = Qt::AutoText;
     ModalResponder responder;
     responder.act([&](QWidget* box) {
         parentless = box->parentWidget() == nullptr;
         modality = box->windowModality();
+        format = qobject_cast<QMessageBox*>(box)->textFormat();
         qobject_cast<QMessageBox*>(box)->button(QMessageBox::Yes)->click();
     });
 
     QVERIFY(FileValidator().validateBeforeAction(toPath(path), "Перегляд налаштувань", false));
     QVERIFY(parentless);
     QCOMPARE(modality, Qt::ApplicationModal);
+    QCOMPARE(format, Qt::PlainText);
 }
 
 void ValidationGateTest::texts_keepPercentSignsFromNameAndFile()
