@@ -8,10 +8,13 @@
 #include <vector>
 
 // The console report, followed by the ratio of each candidate's time to its baseline's time,
-// both measured in the same run. With repetitions the median of the repetitions is compared.
+// both measured in the same run. With repetitions the medians of the repetitions are compared.
+// Wall-clock and CPU time are both given: on a busy machine the CPU time is the steadier one.
 class RatioReporter : public benchmark::ConsoleReporter
 {
 public:
+    RatioReporter();
+
     // Names as registered with benchmark::RegisterBenchmark, e.g. compare("validateFile/1MB", "bareLoad/1MB").
     void compare(const std::string& candidate, const std::string& baseline);
 
@@ -19,8 +22,12 @@ public:
     void Finalize() override;
 
 private:
-    double medianTime(const std::string& name) const;
+    struct Times
+    {
+        std::vector<double> real;
+        std::vector<double> cpu;
+    };
 
-    std::map<std::string, std::vector<double>> times_;
+    std::map<std::string, Times> times_;
     std::vector<std::pair<std::string, std::string>> pairs_;
 };
