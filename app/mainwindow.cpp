@@ -5,6 +5,9 @@
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QIcon>
+#include <QInputDialog>
+#include <QMenu>
+#include <QMenuBar>
 #include <QMessageBox>
 #include <QScrollBar>
 #include <exception>
@@ -12,6 +15,9 @@
 #include <string>
 
 #include "app/settingsview.h"
+#include "online/apikeysdialog.h"
+#include "online/helpdialog.h"
+#include "online/statsdialog.h"
 #include "storage/pathtext.h"
 #include "ui_mainwindow.h"
 
@@ -25,6 +31,7 @@ MainWindow::MainWindow(QWidget* parent) : QMainWindow(parent), ui(new Ui::MainWi
     logger_.logOperation("Application::Start", true, "");
 
     setupConnections();
+    setupSettingsMenu();
     onCheckFoldersClicked();
     loadUsername();
 
@@ -220,9 +227,76 @@ void MainWindow::onRestoreBackupClicked()
     }
 }
 
-void MainWindow::onSetUsernameClicked() {}
+void MainWindow::onSetUsernameClicked()
+{
+    QString current;
+    try {
+        current = QString::fromStdString(profileManager_.loadNameFromFile());
+    } catch (...) {
+        // An unreadable name only means the input starts empty.
+        current.clear();
+    }
 
-void MainWindow::onShowUsernameClicked() {}
+    bool accepted = false;
+    const QString entered = QInputDialog::getText(
+        this, QStringLiteral("Встановлення імені користувача"),
+        QStringLiteral("Введіть ваш нікнейм World of Tanks:"), QLineEdit::Normal, current,
+        &accepted);
+    if (!accepted) {
+        appendLog(QStringLiteral("Встановлення імені скасовано."));
+        logger_.logOperation("MainWindow::SetUsername", false, "Cancelled by user");
+        return;
+    }
+    const QString name = entered.trimmed();
+    if (name.isEmpty()) {
+        showMessage(QStringLiteral("Встановлення імені"),
+                    QStringLiteral("Ім'я користувача не може бути порожнім."), true);
+        logger_.logOperation("MainWindow::SetUsername", false, "Attempted to set empty name");
+        return;
+    }
+
+    const std::string nameUtf8 = name.toStdString();
+    try {
+        profileManager_.setName(nameUtf8);
+        appendLog(QStringLiteral("Ім'я користувача '%1' успішно встановлено та збережено.").arg(name));
+        showMessage(QStringLiteral("Ім'я користувача"), QStringLiteral("Ім'я успішно збережено."),
+                    false);
+        logger_.logOperation("MainWindow::SetUsername", true, nameUtf8);
+    } catch (const std::exception& error) {
+        const QString text = QStringLiteral("Не вдалося зберегти ім'я користувача: %1")
+                                 .arg(QString::fromUtf8(error.what()));
+        appendLog(text);
+        showMessage(QStringLiteral("Помилка збереження"), text, true);
+        logger_.logOperation("ProfileManager::setName", false, error.what());
+    }
+}
+
+void MainWindow::onShowUsernameClicked()
+{
+    appendLog(QStringLiteral("Завантаження імені користувача для показу..."));
+    logger_.logOperation("MainWindow::ShowUsername", true, "Attempting to load name for display");
+    try {
+        const QString name = QString::fromStdString(profileManager_.loadNameFromFile());
+        if (!name.isEmpty()) {
+            const QString text = QStringLiteral("Поточне ім'я користувача: %1").arg(name);
+            appendLog(text);
+            showMessage(QStringLiteral("Ім'я користувача"), text, false);
+        } else {
+            appendLog(QStringLiteral("Ім'я користувача не знайдено."));
+            showMessage(QStringLiteral("Ім'я користувача"),
+                        QStringLiteral("Ім'я користувача ще не встановлено або файл не знайдено."),
+                        false);
+            logger_.logOperation("ProfileManager::loadNameFromFile", false,
+                                 "Username not set or file not found");
+        }
+    } catch (const std::exception& error) {
+        const QString text =
+            QStringLiteral("Помилка завантаження імені: %1").arg(QString::fromUtf8(error.what()));
+        appendLog(text);
+        showMessage(QStringLiteral("Помилка завантаження"), text, true);
+        logger_.logOperation("ProfileManager::loadNameFromFile", false, error.what());
+    }
+}
 
 QString MainWindow::selectUserConfigFile()
 {
@@ -474,10 +548,53 @@ void MainWindow::onValidateConfigClicked()
     }
 }
 
-void MainWindow::onExitClicked() {}
+void MainWindow::onExitClicked()
+{
+    appendLog(QStringLiteral("Завершення роботи програми..."));
+    logger_.logOperation("MainWindow::Exit", true, "");
+    QCoreApplication::quit();
+}
 
-void MainWindow::onHelpButtonClicked() {}
+void MainWindow::onHelpButtonClicked()
+{
+    appendLog(QStringLiteral("Відкриття вікна довідки..."));
+    logger_.logOperation("MainWindow::ShowHelp", true, "");
+    {
+        HelpDialog dialog(this);
+        dialog.exec();
+    }
+    appendLog(QStringLiteral("Вікно довідки закрито."));
+}
 
-void MainWindow::onStatsButtonClicked() {}
+void MainWindow::onStatsButtonClicked()
+{
+    appendLog(QStringLiteral("Відкриття вікна статистики гравця..."));
+    logger_.logOperation("MainWindow::ShowStats", true, "");
+    {
+        StatsDialog dialog(this);
+        dialog.exec();
+    }
+    appendLog(QStringLiteral("Вікно статистики гравця закрито."));
+}
 
 void MainWindow::onAIChatButtonClicked() {}
+
+void MainWindow::setupSettingsMenu()
+{
+    QMenu* settingsMenu = ui->menubar->addMenu(QStringLiteral("Налаштування"));
+    settingsMenu->setObjectName(QStringLiteral("settingsMenu"));
+    QAction* apiKeysAction = settingsMenu->addAction(QStringLiteral("Ключі API..."));
+    apiKeysAction->setObjectName(QStringLiteral("apiKeysAction"));
+    connect(apiKeysAction, &QAction::triggered, this, &MainWindow::onApiKeysTriggered);
+}
+
+void MainWindow::onApiKeysTriggered()
+{
+    appendLog(QStringLiteral("Відкриття налаштувань ключів API..."));
+    logger_.logOperation("MainWindow::ShowApiKeys", true, "");
+    {
+        ApiKeysDialog dialog(this);
+        dialog.exec();
+    }
+    appendLog(QStringLiteral("Вікно ключів API закрито."));
+}

@@ -42,9 +42,11 @@ private slots:
     void onHelpButtonClicked();
     void onStatsButtonClicked();
     void onAIChatButtonClicked();
+    void onApiKeysTriggered();
 
 private:
     void setupConnections();
+    void setupSettingsMenu();
     void appendLog(const QString& message);
     void loadUsername();
     void showMessage(const QString& title, const QString& text, bool warning);
