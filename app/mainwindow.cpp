@@ -15,6 +15,7 @@
 #include <string>
 
 #include "app/settingsview.h"
+#include "online/aichatdialog.h"
 #include "online/apikeysdialog.h"
 #include "online/helpdialog.h"
 #include "online/statsdialog.h"
@@ -577,7 +578,16 @@ void MainWindow::onStatsButtonClicked()
     appendLog(QStringLiteral("Вікно статистики гравця закрито."));
 }
 
-void MainWindow::onAIChatButtonClicked() {}
+void MainWindow::onAIChatButtonClicked()
+{
+    appendLog(QStringLiteral("Відкриття AI Помічника..."));
+    logger_.logOperation("MainWindow::ShowAIChat", true, "");
+    {
+        AIChatDialog dialog(this);
+        dialog.exec();
+    }
+    appendLog(QStringLiteral("Вікно AI Помічника закрито."));
+}
 
 void MainWindow::setupSettingsMenu()
 {

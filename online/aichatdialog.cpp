@@ -1,5 +1,8 @@
 #include "online/aichatdialog.h"
 
+#include "online/credentials.h"
+#include "online/servicesettings.h"
+
 #include <QCoreApplication>
 #include <QHBoxLayout>
 #include <QJsonArray>
@@ -17,9 +20,6 @@
 #include <QTextBrowser>
 #include <QVBoxLayout>
 #include <QtDebug>
-
-#include "online/credentials.h"
-#include "online/servicesettings.h"
 
 namespace {
 
@@ -90,9 +90,8 @@ QString parseGeminiResponse(const QByteArray& body)
     const QJsonValue error = root.value(QStringLiteral("error"));
     if (error.isObject()) {
         const QJsonValue messageValue = error.toObject().value(QStringLiteral("message"));
-        const QString message = messageValue.isString()
-                                    ? messageValue.toString()
-                                    : QStringLiteral("[Невідома помилка API]");
+        const QString message = messageValue.isString() ? messageValue.toString()
+                                                        : QStringLiteral("[Невідома помилка API]");
         qWarning().noquote() << "API Error:" << message << "Status:"
                              << error.toObject().value(QStringLiteral("status")).toString();
         return QStringLiteral("[Помилка API: %1]").arg(message);

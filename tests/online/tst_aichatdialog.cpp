@@ -1,21 +1,24 @@
+#include "app/mainwindow.h"
+#include "fakehttpserver.h"
+#include "modalresponder.h"
+#include "online/aichatdialog.h"
+#include "online/credentials.h"
+#include "operationlog.h"
+#include "testenvironment.h"
+
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QLabel>
 #include <QLayout>
 #include <QLineEdit>
+#include <QPlainTextEdit>
 #include <QPushButton>
 #include <QStandardPaths>
 #include <QTextBlock>
 #include <QTextBrowser>
 #include <QtTest>
 #include <memory>
-
-#include "fakehttpserver.h"
-#include "modalresponder.h"
-#include "online/aichatdialog.h"
-#include "online/credentials.h"
-#include "testenvironment.h"
 
 Q_DECLARE_METATYPE(ScriptedReply)
 
@@ -158,6 +161,7 @@ private slots:
     void send_returnSendsOnceAndWaitingIgnoresSecondSend();
     void send_spacesOnlySendNothing();
     void close_whileWaitingDropsReply();
+    void mainWindow_aiButtonOpensAFreshDialogAndLogs();
 
 private:
     void startServer(FakeHttpServer::Transport transport = FakeHttpServer::Transport::Plain);
@@ -226,65 +230,82 @@ void AIChatDialogTest::parse_replyShapes_data()
 {
     QTest::addColumn<QByteArray>("body");
     QTest::addColumn<QString>("shown");
-    QTest::addColumn<QString>("diagnostic");  // how the warning starts; empty: none expected
+    QTest::addColumn<QString>("diagnostic"); // how the warning starts; empty: none expected
 
-    QTest::newRow("answer, trimmed") << answerBody(" \n Відповідь\nз двох рядків \n")
-                                     << "Відповідь\nз двох рядків" << "";
-    QTest::newRow("no finishReason") << QByteArray(R"({"candidates":[{"content":{"parts":[{"text":"Так"}]}}]})")
-                                     << "Так" << "";
+    QTest::newRow("answer, trimmed")
+        << answerBody(" \n Відповідь\nз двох рядків \n") << "Відповідь\nз двох рядків"
+        << "";
+    QTest::newRow("no finishReason")
+        << QByteArray(R"({"candidates":[{"content":{"parts":[{"text":"Так"}]}}]})") << "Так"
+        << "";
     QTest::newRow("only the first candidate and part")
         << QByteArray(R"({"candidates":[{"content":{"parts":[{"text":"перша"},{"text":"друга"}]},)"
                       R"("finishReason":"STOP"},{"content":{"parts":[{"text":"інша"}]}}]})")
-        << "перша" << "";
-    QTest::newRow("text with a placeholder") << answerBody("Рядок %1 і %2") << "Рядок %1 і %2" << "";
+        << "перша"
+        << "";
+    QTest::newRow("text with a placeholder") << answerBody("Рядок %1 і %2") << "Рядок %1 і %2"
+                                             << "";
     QTest::newRow("error member not an object")
         << QByteArray(R"({"error":"x","candidates":[{"content":{"parts":[{"text":"ok"}]}}]})")
-        << "ok" << "";
+        << "ok"
+        << "";
 
-    QTest::newRow("finishReason SAFETY") << answerBody("частина", "SAFETY")
-                                         << "[Відповідь не завершена або заблокована (Причина: SAFETY)]"
-                                         << "AI Response potentially blocked. Finish Reason: SAFETY";
-    QTest::newRow("finishReason lower-case stop") << answerBody("x", "stop")
-                                                  << "[Відповідь не завершена або заблокована (Причина: stop)]"
-                                                  << "AI Response potentially blocked.";
+    QTest::newRow("finishReason SAFETY")
+        << answerBody("частина", "SAFETY")
+        << "[Відповідь не завершена або заблокована (Причина: SAFETY)]"
+        << "AI Response potentially blocked. Finish Reason: SAFETY";
+    QTest::newRow("finishReason lower-case stop")
+        << answerBody("x", "stop") << "[Відповідь не завершена або заблокована (Причина: stop)]"
+        << "AI Response potentially blocked.";
     QTest::newRow("finishReason a number")
         << QByteArray(R"({"candidates":[{"content":{"parts":[{"text":"x"}]},"finishReason":1}]})")
         << "[Відповідь не завершена або заблокована (Причина: )]"
         << "AI Response potentially blocked.";
     QTest::newRow("finishReason null")
-        << QByteArray(R"({"candidates":[{"content":{"parts":[{"text":"x"}]},"finishReason":null}]})")
+        << QByteArray(
+               R"({"candidates":[{"content":{"parts":[{"text":"x"}]},"finishReason":null}]})")
         << "[Відповідь не завершена або заблокована (Причина: )]"
         << "AI Response potentially blocked.";
 
     QTest::newRow("API error")
-        << QByteArray(R"({"error":{"code":429,"message":"Quota %1 exceeded","status":"RESOURCE_EXHAUSTED"}})")
-        << "[Помилка API: Quota %1 exceeded]" << "API Error: Quota %1 exceeded Status: RESOURCE_EXHAUSTED";
-    QTest::newRow("API error without message") << QByteArray(R"({"error":{"code":500}})")
-                                               << "[Помилка API: [Невідома помилка API]]" << "API Error:";
+        << QByteArray(
+               R"({"error":{"code":429,"message":"Quota %1 exceeded","status":"RESOURCE_EXHAUSTED"}})")
+        << "[Помилка API: Quota %1 exceeded]"
+        << "API Error: Quota %1 exceeded Status: RESOURCE_EXHAUSTED";
+    QTest::newRow("API error without message")
+        << QByteArray(R"({"error":{"code":500}})") << "[Помилка API: [Невідома помилка API]]"
+        << "API Error:";
     QTest::newRow("API error with a numeric message")
-        << QByteArray(R"({"error":{"message":42},"candidates":[{"content":{"parts":[{"text":"x"}]}}]})")
-        << "[Помилка API: [Невідома помилка API]]" << "API Error:";
+        << QByteArray(
+               R"({"error":{"message":42},"candidates":[{"content":{"parts":[{"text":"x"}]}}]})")
+        << "[Помилка API: [Невідома помилка API]]"
+        << "API Error:";
 
     QTest::newRow("not JSON") << QByteArray("<html>502</html>") << kBadFormat
                               << "Failed to parse API JSON response:";
-    QTest::newRow("empty body") << QByteArray() << kBadFormat << "Failed to parse API JSON response:";
+    QTest::newRow("empty body") << QByteArray() << kBadFormat
+                                << "Failed to parse API JSON response:";
     QTest::newRow("JSON array") << QByteArray(R"([{"candidates":[]}])") << kBadFormat
                                 << "Failed to parse API JSON response:";
     QTest::newRow("object and trailing bytes") << QByteArray(R"({"candidates":[]} x)") << kBadFormat
                                                << "Failed to parse API JSON response:";
 
-    const QString noText = QStringLiteral("Could not find valid text part in Gemini response structure:");
+    const QString noText =
+        QStringLiteral("Could not find valid text part in Gemini response structure:");
     QTest::newRow("empty object") << QByteArray("{}") << kNotParsed << noText;
     QTest::newRow("no candidates") << QByteArray(R"({"candidates":[]})") << kNotParsed << noText;
-    QTest::newRow("candidate not an object") << QByteArray(R"({"candidates":["x"]})") << kNotParsed << noText;
-    QTest::newRow("no content") << QByteArray(R"({"candidates":[{"finishReason":"STOP"}]})") << kNotParsed
-                                << noText;
-    QTest::newRow("no parts") << QByteArray(R"({"candidates":[{"content":{"parts":[]}}]})") << kNotParsed
-                              << noText;
+    QTest::newRow("candidate not an object")
+        << QByteArray(R"({"candidates":["x"]})") << kNotParsed << noText;
+    QTest::newRow("no content") << QByteArray(R"({"candidates":[{"finishReason":"STOP"}]})")
+                                << kNotParsed << noText;
+    QTest::newRow("no parts") << QByteArray(R"({"candidates":[{"content":{"parts":[]}}]})")
+                              << kNotParsed << noText;
     QTest::newRow("part without text")
-        << QByteArray(R"({"candidates":[{"content":{"parts":[{"inlineData":{}}]}}]})") << kNotParsed << noText;
+        << QByteArray(R"({"candidates":[{"content":{"parts":[{"inlineData":{}}]}}]})") << kNotParsed
+        << noText;
     QTest::newRow("text not a string")
-        << QByteArray(R"({"candidates":[{"content":{"parts":[{"text":7}]},"finishReason":"STOP"}]})")
+        << QByteArray(
+               R"({"candidates":[{"content":{"parts":[{"text":7}]},"finishReason":"STOP"}]})")
         << kNotParsed << "";
 }
 
@@ -374,12 +395,12 @@ void AIChatDialogTest::layout_matchesTheDialog()
 
 void AIChatDialogTest::request_keyInHeaderPromptAndQuestionInBody_data()
 {
-    QTest::addColumn<QByteArray>("model");  // empty: not set
+    QTest::addColumn<QByteArray>("model"); // empty: not set
     QTest::addColumn<QString>("path");
-    QTest::newRow("default model") << QByteArray()
-                                   << "/v1beta/models/gemini-flash-latest:generateContent";
-    QTest::newRow("model from the environment") << QByteArray("gemini-2.5-pro")
-                                                << "/v1beta/models/gemini-2.5-pro:generateContent";
+    QTest::newRow("default model")
+        << QByteArray() << "/v1beta/models/gemini-flash-latest:generateContent";
+    QTest::newRow("model from the environment")
+        << QByteArray("gemini-2.5-pro") << "/v1beta/models/gemini-2.5-pro:generateContent";
 }
 
 void AIChatDialogTest::request_keyInHeaderPromptAndQuestionInBody()
@@ -399,7 +420,7 @@ void AIChatDialogTest::request_keyInHeaderPromptAndQuestionInBody()
     const RecordedRequest request = server_->requests().first();
     QCOMPARE(request.method, QByteArray("POST"));
     QCOMPARE(request.path, path);
-    QCOMPARE(request.target, path.toUtf8());  // no query: the key is not in the URL
+    QCOMPARE(request.target, path.toUtf8()); // no query: the key is not in the URL
     QCOMPARE(request.header("Content-Type"), QByteArray("application/json"));
     QCOMPARE(request.header("x-goog-api-key"), kKey.toUtf8());
 
@@ -409,9 +430,9 @@ void AIChatDialogTest::request_keyInHeaderPromptAndQuestionInBody()
     QCOMPARE(QJsonDocument::fromJson(request.body), QJsonDocument(expected));
     QCOMPARE(request.body, QJsonDocument(expected).toJson(QJsonDocument::Indented));
 
-    QCOMPARE(transcript(dialog), QStringList({line(kBlue, "AI", kGreeting),
-                                              line(kGreen, "Ви", question),
-                                              line(kBlue, "AI", "Відповідь")}));
+    QCOMPARE(transcript(dialog),
+             QStringList({line(kBlue, "AI", kGreeting), line(kGreen, "Ви", question),
+                          line(kBlue, "AI", "Відповідь")}));
     QVERIFY(capture.has("Sending API Request to Gemini with base prompt..."));
     QVERIFY(!capture.mentions(kKey));
 }
@@ -419,38 +440,46 @@ void AIChatDialogTest::request_keyInHeaderPromptAndQuestionInBody()
 void AIChatDialogTest::exchange_outcomes_data()
 {
     QTest::addColumn<ScriptedReply>("reply");
-    QTest::addColumn<QString>("shown");  // "{url}" stands for the request URL
+    QTest::addColumn<QString>("shown"); // "{url}" stands for the request URL
 
-    const QString transferError = QStringLiteral("Помилка мережі: Error transferring {url} - server replied: ");
+    const QString transferError =
+        QStringLiteral("Помилка мережі: Error transferring {url} - server replied: ");
     QTest::newRow("answer with line breaks and markup")
         << ScriptedReply::json(answerBody("<b>Броня</b> & кут\n\nнахилу %1"))
         << line(kBlue, "AI", "<b>Броня</b> & кут\n\nнахилу %1");
     QTest::newRow("blocked") << ScriptedReply::json(answerBody("", "SAFETY"))
-                             << line(kBlue, "AI", "[Відповідь не завершена або заблокована (Причина: SAFETY)]");
+                             << line(kBlue, "AI",
+                                     "[Відповідь не завершена або заблокована (Причина: SAFETY)]");
     QTest::newRow("blocked, reason not a string")
-        << ScriptedReply::json(R"({"candidates":[{"content":{"parts":[{"text":"x"}]},"finishReason":{}}]})")
+        << ScriptedReply::json(
+               R"({"candidates":[{"content":{"parts":[{"text":"x"}]},"finishReason":{}}]})")
         << line(kBlue, "AI", "[Відповідь не завершена або заблокована (Причина: )]");
     QTest::newRow("API error in a successful reply")
         << ScriptedReply::json(R"({"error":{"message":"Model overloaded","status":"UNAVAILABLE"}})")
         << line(kBlue, "AI", "[Помилка API: Model overloaded]");
-    QTest::newRow("body not JSON") << ScriptedReply::text("Service temporarily unavailable")
-                                   << line(kBlue, "AI", kBadFormat);
-    QTest::newRow("no usable text part") << ScriptedReply::json(R"({"candidates":[{"content":{}}]})")
-                                         << line(kBlue, "AI", kNotParsed);
+    QTest::newRow("body not JSON")
+        << ScriptedReply::text("Service temporarily unavailable") << line(kBlue, "AI", kBadFormat);
+    QTest::newRow("no usable text part")
+        << ScriptedReply::json(R"({"candidates":[{"content":{}}]})")
+        << line(kBlue, "AI", kNotParsed);
     QTest::newRow("HTTP error with API message")
-        << ScriptedReply::json(R"({"error":{"code":400,"message":"API key not valid. Please pass a valid API key.",)"
-                               R"("status":"INVALID_ARGUMENT"}})",
-                               400)
-        << line(kRed, "Помилка", transferError + "Bad Request. API key not valid. Please pass a valid API key.");
+        << ScriptedReply::json(
+               R"({"error":{"code":400,"message":"API key not valid. Please pass a valid API key.",)"
+               R"("status":"INVALID_ARGUMENT"}})",
+               400)
+        << line(kRed, "Помилка",
+                transferError + "Bad Request. API key not valid. Please pass a valid API key.");
     QTest::newRow("HTTP error, error without message")
         << ScriptedReply::json(R"({"error":{"code":503}})", 503)
         << line(kRed, "Помилка", transferError + "Service Unavailable.");
-    QTest::newRow("HTTP error, body not JSON") << ScriptedReply::text("<h1>oops</h1>", 500)
-                                               << line(kRed, "Помилка", transferError + "Internal Server Error.");
-    QTest::newRow("HTTP error, empty body") << ScriptedReply::json("", 404)
-                                            << line(kRed, "Помилка", transferError + "Not Found.");
+    QTest::newRow("HTTP error, body not JSON")
+        << ScriptedReply::text("<h1>oops</h1>", 500)
+        << line(kRed, "Помилка", transferError + "Internal Server Error.");
+    QTest::newRow("HTTP error, empty body")
+        << ScriptedReply::json("", 404) << line(kRed, "Помилка", transferError + "Not Found.");
     QTest::newRow("connection closed without answer")
-        << ScriptedReply::disconnect() << line(kRed, "Помилка", "Помилка мережі: Connection closed.");
+        << ScriptedReply::disconnect()
+        << line(kRed, "Помилка", "Помилка мережі: Connection closed.");
 }
 
 void AIChatDialogTest::exchange_outcomes()
@@ -460,7 +489,7 @@ void AIChatDialogTest::exchange_outcomes()
     // By question, not by turn: Qt sends a request again once when the connection drops unanswered.
     server_->setHandler([reply](const RecordedRequest& request) {
         return request.body.contains("Друге") ? ScriptedReply::json(answerBody("Друга відповідь"))
-                                                : reply;
+                                              : reply;
     });
     MessageCapture capture;
     AIChatDialog dialog;
@@ -475,8 +504,8 @@ void AIChatDialogTest::exchange_outcomes()
     const QString url = server_->baseUrl().toString() +
                         QStringLiteral("/v1beta/models/gemini-flash-latest:generateContent");
     shown.replace(QStringLiteral("{url}"), url);
-    QCOMPARE(transcript(dialog), QStringList({line(kBlue, "AI", kGreeting), line(kGreen, "Ви", "Перше"),
-                                              shown}));
+    QCOMPARE(transcript(dialog),
+             QStringList({line(kBlue, "AI", kGreeting), line(kGreen, "Ви", "Перше"), shown}));
     if (shown.startsWith(kRed)) {
         const QString text = shown.mid(shown.indexOf(QStringLiteral("Помилка мережі")));
         QVERIFY2(capture.messages().contains(text), qPrintable(capture.messages().join('\n')));
@@ -484,8 +513,8 @@ void AIChatDialogTest::exchange_outcomes()
 
     ask(dialog, QStringLiteral("Друге"));
     QVERIFY(waitReady(dialog, 2));
-    QCOMPARE(transcript(dialog).mid(3), QStringList({line(kGreen, "Ви", "Друге"),
-                                                     line(kBlue, "AI", "Друга відповідь")}));
+    QCOMPARE(transcript(dialog).mid(3),
+             QStringList({line(kGreen, "Ви", "Друге"), line(kBlue, "AI", "Друга відповідь")}));
     QVERIFY(!capture.mentions(kKey));
     QVERIFY(!transcript(dialog).join('\n').contains(kKey));
 }
@@ -532,7 +561,7 @@ void AIChatDialogTest::exchange_redirects()
 
     ask(dialog, QStringLiteral("Куди?"));
     QVERIFY(waitReady(dialog, 1));
-    QTest::qWait(100);  // room for a request to the other server, if one were sent
+    QTest::qWait(100); // room for a request to the other server, if one were sent
 
     QCOMPARE(elsewhere.requests().size(), 0);
     if (sameOrigin) {
@@ -542,7 +571,8 @@ void AIChatDialogTest::exchange_redirects()
         QCOMPARE(transcript(dialog).last(), line(kBlue, "AI", "Своя відповідь"));
     } else {
         QCOMPARE(server_->requests().size(), 1);
-        QCOMPARE(transcript(dialog).last(), line(kRed, "Помилка", "Помилка мережі: Insecure redirect."));
+        QCOMPARE(transcript(dialog).last(),
+                 line(kRed, "Помилка", "Помилка мережі: Insecure redirect."));
     }
     verifyReady(dialog);
 }
@@ -564,7 +594,7 @@ void AIChatDialogTest::exchange_overTrustedTls()
 
 void AIChatDialogTest::key_notConfigured_data()
 {
-    QTest::addColumn<QByteArray>("environmentKey");  // empty: not set
+    QTest::addColumn<QByteArray>("environmentKey"); // empty: not set
     QTest::addColumn<QString>("storedKey");
     QTest::newRow("configured nowhere") << QByteArray() << QString();
     QTest::newRow("placeholder in the environment") << QByteArray("YOUR_API_KEY_HERE") << QString();
@@ -630,13 +660,15 @@ void AIChatDialogTest::send_returnSendsOnceAndWaitingIgnoresSecondSend()
     edit->setText(QStringLiteral("Друге"));
     QVERIFY(QMetaObject::invokeMethod(&dialog, "onSendButtonClicked"));
     QTest::keyClick(&dialog, Qt::Key_Return);
-    QCOMPARE(transcript(dialog), QStringList({line(kBlue, "AI", kGreeting), line(kGreen, "Ви", "Питання")}));
+    QCOMPARE(transcript(dialog),
+             QStringList({line(kBlue, "AI", kGreeting), line(kGreen, "Ви", "Питання")}));
 
     QVERIFY(waitReady(dialog, 1));
     QTest::qWait(100);
     QCOMPARE(server_->requests().size(), 1);
-    QCOMPARE(transcript(dialog), QStringList({line(kBlue, "AI", kGreeting), line(kGreen, "Ви", "Питання"),
-                                              line(kBlue, "AI", "Одна відповідь")}));
+    QCOMPARE(transcript(dialog),
+             QStringList({line(kBlue, "AI", kGreeting), line(kGreen, "Ви", "Питання"),
+                          line(kBlue, "AI", "Одна відповідь")}));
 }
 
 void AIChatDialogTest::send_spacesOnlySendNothing()
@@ -671,8 +703,46 @@ void AIChatDialogTest::close_whileWaitingDropsReply()
     QCOMPARE(dialog->result(), int(QDialog::Accepted));
     dialog.reset();
 
-    QTest::qWait(400);  // the server answers into a connection nobody listens to any more
+    QTest::qWait(400); // the server answers into a connection nobody listens to any more
     QCOMPARE(server_->requests().size(), 1);
+}
+
+void AIChatDialogTest::mainWindow_aiButtonOpensAFreshDialogAndLogs()
+{
+    MainWindow window;
+    auto* logArea = window.findChild<QPlainTextEdit*>("outputLogArea");
+    const int startLines = logArea->blockCount();
+    const int startRecords = operationLog().size();
+    QStringList transcripts;
+    ModalResponder responder;
+    const auto typeThenClose = [&transcripts](QWidget* widget) {
+        auto* dialog = qobject_cast<AIChatDialog*>(widget);
+        QVERIFY(dialog);
+        transcripts << transcript(*dialog).join('\n');
+        dialog->findChild<QLineEdit*>("questionEdit")->setText(QStringLiteral("незакінчене"));
+        QTest::mouseClick(dialog->findChild<QPushButton*>("closeButton"), Qt::LeftButton);
+    };
+    responder.act(typeThenClose).act(typeThenClose);
+    auto* button = window.findChild<QPushButton*>("aiChatButton");
+
+    button->click();
+    QCOMPARE(window.findChildren<AIChatDialog*>().size(), 0);
+    button->click();
+
+    QCOMPARE(responder.seen().size(), 2);
+    QCOMPARE(responder.seen()[0].kind, QStringLiteral("AIChatDialog"));
+    QCOMPARE(responder.seen()[0].title, QStringLiteral("AI Помічник Танкіста"));
+    QCOMPARE(transcripts, QStringList(2, line(kBlue, "AI", kGreeting)));
+    QCOMPARE(responder.unexpected().size(), 0);
+
+    QStringList texts;
+    for (const QString& text : logArea->toPlainText().split('\n').mid(startLines))
+        texts << text.mid(22); // after "yyyy-MM-dd hh:mm:ss | "
+    QCOMPARE(texts, QStringList({"Відкриття AI Помічника...", "Вікно AI Помічника закрито.",
+                                 "Відкриття AI Помічника...", "Вікно AI Помічника закрито."}));
+    QCOMPARE(operationLog().mid(startRecords),
+             QList<OperationRecord>(
+                 {record("MainWindow::ShowAIChat", true), record("MainWindow::ShowAIChat", true)}));
 }
 
 QTEST_MAIN(AIChatDialogTest)
