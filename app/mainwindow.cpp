@@ -484,9 +484,11 @@ QString MainWindow::selectFileToValidate()
 QString MainWindow::validationSummary(const ValidationResult& result) const
 {
     if (!result.xmlValid)
-        return QStringLiteral("Помилка: Некоректний XML. ") + QString::fromStdString(result.xmlMessage);
-    QString summary = QStringLiteral("XML: OK. ") +
-                      QStringLiteral("Структура: %1. ").arg(QString::fromStdString(result.structureMessage));
+        return QStringLiteral("Помилка: Некоректний XML. ") +
+               QString::fromStdString(result.xmlMessage);
+    QString summary =
+        QStringLiteral("XML: OK. ") +
+        QStringLiteral("Структура: %1. ").arg(QString::fromStdString(result.structureMessage));
     if (result.valueWarnings.empty())
         return summary + QStringLiteral("Значення: OK.");
     return summary + QStringLiteral("Значення: %1 попереджень.")

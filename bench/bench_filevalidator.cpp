@@ -6,7 +6,6 @@
 
 #include <benchmark/benchmark.h>
 #include <pugixml.hpp>
-
 #include <string>
 #include <vector>
 
@@ -64,7 +63,8 @@ int main(int argc, char** argv)
     for (const auto& [label, file] : {std::pair{"1MB", &small}, std::pair{"20MB", &large}}) {
         const std::string baseline = std::string("bareLoad/") + label;
         const std::string candidate = std::string("validateFile/") + label;
-        benchmark::RegisterBenchmark(baseline.c_str(), bareLoad, file)->Unit(benchmark::kMillisecond);
+        benchmark::RegisterBenchmark(baseline.c_str(), bareLoad, file)
+            ->Unit(benchmark::kMillisecond);
         benchmark::RegisterBenchmark(candidate.c_str(), validateFile, file)
             ->Unit(benchmark::kMillisecond);
         reporter.compare(candidate, baseline);

@@ -9,9 +9,9 @@
 
 BenchFile::BenchFile(std::size_t targetBytes)
 {
-    path_ = std::filesystem::temp_directory_path() /
-            ("tarnwick-bench-" + std::to_string(::getpid()) + "-" + std::to_string(targetBytes) +
-             ".xml");
+    path_ =
+        std::filesystem::temp_directory_path() / ("tarnwick-bench-" + std::to_string(::getpid()) +
+                                                  "-" + std::to_string(targetBytes) + ".xml");
     writeScaledPreferences(path_, targetBytes);
     size_ = static_cast<std::size_t>(std::filesystem::file_size(path_));
 

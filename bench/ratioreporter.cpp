@@ -18,7 +18,9 @@ double median(std::vector<double> values)
 } // namespace
 
 // Colour only on a terminal, so that saved reports stay readable.
-RatioReporter::RatioReporter() : ConsoleReporter(isatty(STDOUT_FILENO) ? OO_Defaults : OO_Tabular) {}
+RatioReporter::RatioReporter() : ConsoleReporter(isatty(STDOUT_FILENO) ? OO_Defaults : OO_Tabular)
+{
+}
 
 void RatioReporter::compare(const std::string& candidate, const std::string& baseline)
 {

@@ -1,7 +1,6 @@
 #pragma once
 
 #include <benchmark/benchmark.h>
-
 #include <map>
 #include <string>
 #include <utility>
@@ -15,7 +14,8 @@ class RatioReporter : public benchmark::ConsoleReporter
 public:
     RatioReporter();
 
-    // Names as registered with benchmark::RegisterBenchmark, e.g. compare("validateFile/1MB", "bareLoad/1MB").
+    // Names as registered with benchmark::RegisterBenchmark, e.g. compare("validateFile/1MB",
+    // "bareLoad/1MB").
     void compare(const std::string& candidate, const std::string& baseline);
 
     void ReportRuns(const std::vector<Run>& runs) override;

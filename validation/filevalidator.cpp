@@ -19,10 +19,10 @@ pugi::xml_node childElement(const pugi::xml_node& parent, const char* name)
 }
 
 const char* const kSoundVolumeKeys[] = {
-    "masterVolume",       "volume_micVivox",    "volume_vehicles",        "volume_music",
-    "volume_effects",     "volume_ambient",     "volume_gui",             "volume_voice",
+    "masterVolume",           "volume_micVivox",    "volume_vehicles",     "volume_music",
+    "volume_effects",         "volume_ambient",     "volume_gui",          "volume_voice",
     "volume_masterFadeVivox", "volume_masterVivox", "volume_music_hangar", "volume_ev_ambient",
-    "volume_ev_effects",  "volume_ev_gui",      "volume_ev_music",        "volume_ev_vehicles",
+    "volume_ev_effects",      "volume_ev_gui",      "volume_ev_music",     "volume_ev_vehicles",
     "volume_ev_voice",
 };
 

@@ -2,9 +2,8 @@
 
 #include "validation/validationresult.h"
 
-#include <pugixml.hpp>
-
 #include <filesystem>
+#include <pugixml.hpp>
 #include <string>
 #include <vector>
 

@@ -1,7 +1,6 @@
 // The gate's message boxes: the only part of the validation module that needs Qt.
-#include "validation/filevalidator.h"
-
 #include "storage/pathtext.h"
+#include "validation/filevalidator.h"
 
 #include <QMessageBox>
 #include <QString>
@@ -25,7 +24,8 @@ bool showBox(QMessageBox::Icon icon, const QString& title, const QString& text,
 QString findingsReport(const ValidationResult& result)
 {
     QString report = QStringLiteral("XML: OK.\n");
-    report += QStringLiteral("Структура: %1\n").arg(QString::fromStdString(result.structureMessage));
+    report +=
+        QStringLiteral("Структура: %1\n").arg(QString::fromStdString(result.structureMessage));
     if (result.valueWarnings.empty())
         return report + QStringLiteral("Значення: OK.");
 
@@ -68,8 +68,9 @@ bool FileValidator::validateBeforeAction(const std::filesystem::path& filePath,
         return true;
     }
 
-    return showBox(QMessageBox::Warning, action + QStringLiteral(" - Попередження валідації"),
-                   QStringLiteral("Увага! Файл '%1' містить попередження:\n\n%2\n\nПродовжити дію '%3'?")
-                       .arg(fileName, findingsReport(result), action),
-                   QMessageBox::Yes | QMessageBox::No, QMessageBox::No);
+    return showBox(
+        QMessageBox::Warning, action + QStringLiteral(" - Попередження валідації"),
+        QStringLiteral("Увага! Файл '%1' містить попередження:\n\n%2\n\nПродовжити дію '%3'?")
+            .arg(fileName, findingsReport(result), action),
+        QMessageBox::Yes | QMessageBox::No, QMessageBox::No);
 }

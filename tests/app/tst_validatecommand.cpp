@@ -1,8 +1,8 @@
+#include "../validation/validatorfixtures.h"
 #include "app/mainwindow.h"
 #include "modalresponder.h"
 #include "operationlog.h"
 #include "testenvironment.h"
-#include "../validation/validatorfixtures.h"
 
 #include <QAbstractButton>
 #include <QDir>
@@ -40,7 +40,7 @@ static QStringList commandLogLines(const MainWindow& window)
             return {QStringLiteral("unstamped line: ") + line};
         texts << line.mid(22);
     }
-    return texts.mid(5);  // the start-up lines
+    return texts.mid(5); // the start-up lines
 }
 
 // The operation-log records after the two that start-up writes.
@@ -57,8 +57,9 @@ static void clickValidate(MainWindow& window)
 // A clean file with the first n sound keys (in checking order) out of range.
 static QByteArray withBadVolumes(int count)
 {
-    const QStringList keys = {"masterVolume", "volume_micVivox", "volume_vehicles", "volume_music",
-                              "volume_effects", "volume_ambient", "volume_gui"};
+    const QStringList keys = {"masterVolume", "volume_micVivox", "volume_vehicles",
+                              "volume_music", "volume_effects",  "volume_ambient",
+                              "volume_gui"};
     QByteArray xml = cleanPreferences();
     for (int i = 0; i < count; ++i)
         xml = withContent(xml, keys.at(i), "w" + QByteArray::number(i + 1));
@@ -100,8 +101,9 @@ void ValidateCommandTest::cancel_logsAndShowsNoBox()
     QCOMPARE(chooser.filters, QStringList({"XML files (*.xml)", "All files (*)"}));
     QCOMPARE(responder.unexpected().size(), 0);
     QCOMPARE(commandLogLines(window), QStringList{"Валідацію файлу скасовано."});
-    QCOMPARE(commandRecords(), QList<OperationRecord>{record("MainWindow::ValidateConfig", false,
-                                                             "Cancelled by user (file selection)")});
+    QCOMPARE(commandRecords(),
+             QList<OperationRecord>{record("MainWindow::ValidateConfig", false,
+                                           "Cancelled by user (file selection)")});
 }
 
 void ValidateCommandTest::report_data()
@@ -110,16 +112,19 @@ void ValidateCommandTest::report_data()
     QTest::addColumn<QByteArray>("xml");
     QTest::addColumn<bool>("xmlValid");
     QTest::addColumn<QString>("summary");
-    QTest::addColumn<QString>("details");  // what the report adds after the summary line
+    QTest::addColumn<QString>("details"); // what the report adds after the summary line
 
     QTest::newRow("clean") << "a.xml" << cleanPreferences() << true
-                           << "XML: OK. Структура: OK. Значення: OK." << "";
+                           << "XML: OK. Структура: OK. Значення: OK."
+                           << "";
     QTest::newRow("malformed")
         << "a.xml" << QByteArray("<root><a></root>") << false
-        << "Помилка: Некоректний XML. Помилка XML: Start-end tags mismatch (позиція 11)" << "";
+        << "Помилка: Некоректний XML. Помилка XML: Start-end tags mismatch (позиція 11)"
+        << "";
     QTest::newRow("not XML at all, any extension")
         << "notes.txt" << QByteArray("просто текст") << false
-        << "Помилка: Некоректний XML. Помилка XML: No document element found (позиція 23)" << "";
+        << "Помилка: Некоректний XML. Помилка XML: No document element found (позиція 23)"
+        << "";
     QTest::newRow("missing section, values clean")
         << "a.xml" << preferencesWithout("devicePreferences") << true
         << "XML: OK. Структура: Відсутня секція <devicePreferences>. . Значення: OK."
@@ -128,7 +133,8 @@ void ValidateCommandTest::report_data()
         << "a.xml" << preferencesWithout("controlMode") << true
         << "XML: OK. Структура: Відсутня підсекція <controlMode> всередині <scriptsPreferences>. . "
            "Значення: OK."
-        << "\nПопередження структури:\n- Відсутня підсекція <controlMode> всередині <scriptsPreferences>. ";
+        << "\nПопередження структури:\n- Відсутня підсекція <controlMode> всередині "
+           "<scriptsPreferences>. ";
     QTest::newRow("no root element")
         << "a.xml" << QByteArray("<preferences/>") << true
         << "XML: OK. Структура: Відсутній кореневий елемент <root>.. Значення: 1 попереджень."
@@ -140,12 +146,13 @@ void ValidateCommandTest::report_data()
         << "\nПопередження значень:\n" + badVolume("masterVolume", 1) +
                badVolume("volume_micVivox", 2) + badVolume("volume_vehicles", 3) +
                badVolume("volume_music", 4) + badVolume("volume_effects", 5);
-    QTest::newRow("six warnings")
-        << "a.xml" << withBadVolumes(6) << true
-        << "XML: OK. Структура: OK. Значення: 6 попереджень."
-        << "\nПопередження значень:\n" + badVolume("masterVolume", 1) +
-               badVolume("volume_micVivox", 2) + badVolume("volume_vehicles", 3) +
-               badVolume("volume_music", 4) + badVolume("volume_effects", 5) + "- ... (ще 1)\n";
+    QTest::newRow("six warnings") << "a.xml" << withBadVolumes(6) << true
+                                  << "XML: OK. Структура: OK. Значення: 6 попереджень."
+                                  << "\nПопередження значень:\n" + badVolume("masterVolume", 1) +
+                                         badVolume("volume_micVivox", 2) +
+                                         badVolume("volume_vehicles", 3) +
+                                         badVolume("volume_music", 4) +
+                                         badVolume("volume_effects", 5) + "- ... (ще 1)\n";
     QTest::newRow("missing section and seven warnings")
         << "a.xml" << without(withBadVolumes(7), "devicePreferences") << true
         << "XML: OK. Структура: Відсутня секція <devicePreferences>. . Значення: 7 попереджень."
@@ -196,10 +203,9 @@ void ValidateCommandTest::report()
     QCOMPARE(report.buttons, QStringList{"Ok"});
     QCOMPARE(commandLogLines(window), QStringList{"--- Валідація файлу: " + name + " ---"});
     QCOMPARE(commandRecords(),
-             QList<OperationRecord>({record("MainWindow::ValidateConfig", true,
-                                            "Starting validation for " + name),
-                                     record("FileValidator::validateFile", xmlValid,
-                                            name + " - " + summary)}));
+             QList<OperationRecord>(
+                 {record("MainWindow::ValidateConfig", true, "Starting validation for " + name),
+                  record("FileValidator::validateFile", xmlValid, name + " - " + summary)}));
     QCOMPARE(readBytes(path), xml);
 }
 
@@ -219,7 +225,8 @@ void ValidateCommandTest::vanishedFile_isReportedAsMissing()
     QCOMPARE(responder.seen().size(), 2);
     QCOMPARE(responder.seen().at(1).kind, QString("critical"));
     QCOMPARE(responder.seen().at(1).text, summary + "\n");
-    QCOMPARE(commandRecords().last(), record("FileValidator::validateFile", false, "a.xml - " + summary));
+    QCOMPARE(commandRecords().last(),
+             record("FileValidator::validateFile", false, "a.xml - " + summary));
 }
 
 void ValidateCommandTest::statusError_isReportedAsFailure()
@@ -253,9 +260,9 @@ void ValidateCommandTest::statusError_isReportedAsFailure()
     QCOMPARE(responder.seen().at(1).text, text);
     QCOMPARE(commandLogLines(window), QStringList({"--- Валідація файлу: loop.xml ---", text}));
     QCOMPARE(commandRecords(),
-             QList<OperationRecord>({record("MainWindow::ValidateConfig", true,
-                                            "Starting validation for loop.xml"),
-                                     record("FileValidator::validateFile", false, message)}));
+             QList<OperationRecord>(
+                 {record("MainWindow::ValidateConfig", true, "Starting validation for loop.xml"),
+                  record("FileValidator::validateFile", false, message)}));
 }
 
 QTEST_MAIN(ValidateCommandTest)

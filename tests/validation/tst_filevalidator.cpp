@@ -1,14 +1,13 @@
-#include <QDir>
-#include <QFile>
-#include <QTest>
-
-#include <filesystem>
-#include <sys/stat.h>
-
 #include "storage/pathtext.h"
 #include "testenvironment.h"
 #include "validation/filevalidator.h"
 #include "validatorfixtures.h"
+
+#include <QDir>
+#include <QFile>
+#include <QTest>
+#include <filesystem>
+#include <sys/stat.h>
 
 namespace {
 
@@ -31,15 +30,16 @@ ValidationResult validate(const TestEnvironment& env, const QByteArray& xml)
 }
 
 const QStringList soundKeys = {
-    "masterVolume",       "volume_micVivox",     "volume_vehicles",   "volume_music",
-    "volume_effects",     "volume_ambient",      "volume_gui",        "volume_voice",
+    "masterVolume",           "volume_micVivox",    "volume_vehicles",     "volume_music",
+    "volume_effects",         "volume_ambient",     "volume_gui",          "volume_voice",
     "volume_masterFadeVivox", "volume_masterVivox", "volume_music_hangar", "volume_ev_ambient",
-    "volume_ev_effects",  "volume_ev_gui",       "volume_ev_music",   "volume_ev_vehicles",
+    "volume_ev_effects",      "volume_ev_gui",      "volume_ev_music",     "volume_ev_vehicles",
     "volume_ev_voice"};
 const QStringList graphicsKeys = {"colorGradingStrength", "brightnessDeferred", "contrastDeferred",
                                   "saturationDeferred"};
 
-const QString noRootWarning = QStringLiteral("Помилка: Відсутній <root> елемент для перевірки значень.");
+const QString noRootWarning =
+    QStringLiteral("Помилка: Відсутній <root> елемент для перевірки значень.");
 
 } // namespace
 
@@ -68,12 +68,13 @@ private slots:
 
 void FileValidatorTest::validateFile_refusesWhatIsNoWellFormedFile_data()
 {
-    QTest::addColumn<QString>("setup");  // how the path is made, see below
+    QTest::addColumn<QString>("setup"); // how the path is made, see below
     QTest::addColumn<QByteArray>("bytes");
-    QTest::addColumn<QString>("message");  // "%path" stands for the path in UTF-8
+    QTest::addColumn<QString>("message"); // "%path" stands for the path in UTF-8
 
     QTest::newRow("missing") << "none" << QByteArray() << "Файл не знайдено: %path";
-    QTest::newRow("below a regular file") << "below file" << QByteArray() << "Файл не знайдено: %path";
+    QTest::newRow("below a regular file")
+        << "below file" << QByteArray() << "Файл не знайдено: %path";
     QTest::newRow("empty path") << "empty path" << QByteArray() << "Файл не знайдено: ";
     QTest::newRow("folder") << "folder" << QByteArray() << "Шлях не є файлом: %path";
     QTest::newRow("named pipe") << "fifo" << QByteArray() << "Шлях не є файлом: %path";
@@ -82,7 +83,7 @@ void FileValidatorTest::validateFile_refusesWhatIsNoWellFormedFile_data()
     QTest::newRow("blanks") << "file" << QByteArray("  \n ")
                             << "Помилка XML: No document element found (позиція 4)";
     QTest::newRow("text without element") << "file" << QByteArray("just text")
-                                           << "Помилка XML: No document element found (позиція 9)";
+                                          << "Помилка XML: No document element found (позиція 9)";
     QTest::newRow("mismatched end tag") << "file" << QByteArray("<root><a></root>")
                                         << "Помилка XML: Start-end tags mismatch (позиція 11)";
     QTest::newRow("unclosed root") << "file" << cleanPreferences().chopped(8)
@@ -103,7 +104,8 @@ void FileValidatorTest::validateFile_refusesWhatIsNoWellFormedFile()
 
     QString path = env.workDir() + QStringLiteral("/a.xml");
     if (setup == "below file")
-        path = env.writeFile(QStringLiteral("a.xml"), cleanPreferences()) + QStringLiteral("/b.xml");
+        path =
+            env.writeFile(QStringLiteral("a.xml"), cleanPreferences()) + QStringLiteral("/b.xml");
     else if (setup == "empty path")
         path.clear();
     else if (setup == "folder")
@@ -129,13 +131,14 @@ void FileValidatorTest::validateFile_statusErrorIsThrown()
     QVERIFY_THROWS_EXCEPTION(std::filesystem::filesystem_error, FileValidator().validateFile(loop));
 
     const std::filesystem::path tooLong = toPath(env.workDir()) / std::string(300, 'x');
-    QVERIFY_THROWS_EXCEPTION(std::filesystem::filesystem_error, FileValidator().validateFile(tooLong));
+    QVERIFY_THROWS_EXCEPTION(std::filesystem::filesystem_error,
+                             FileValidator().validateFile(tooLong));
 }
 
 void FileValidatorTest::validateFile_realisticFileIsClean()
 {
-    const ValidationResult result =
-        FileValidator().validateFile(toPath(testDataPath(QStringLiteral("preferences_realistic.xml"))));
+    const ValidationResult result = FileValidator().validateFile(
+        toPath(testDataPath(QStringLiteral("preferences_realistic.xml"))));
     QVERIFY(result.xmlValid);
     QVERIFY(result.xmlMessage.empty());
     QVERIFY(result.structureValid);
@@ -146,8 +149,8 @@ void FileValidatorTest::validateFile_realisticFileIsClean()
 void FileValidatorTest::validateFile_cyrillicPathWithSpaces()
 {
     TestEnvironment env;
-    const QString present = env.writeFile(QStringLiteral("Мої конфіги/мій файл.xml"),
-                                          preferencesWith("fov", "131"));
+    const QString present =
+        env.writeFile(QStringLiteral("Мої конфіги/мій файл.xml"), preferencesWith("fov", "131"));
     const ValidationResult found = FileValidator().validateFile(toPath(present));
     QVERIFY(found.xmlValid);
     QCOMPARE(toList(found.valueWarnings),
@@ -179,18 +182,19 @@ void FileValidatorTest::structure_data()
     QTest::newRow("top element not root")
         << renamed << false << "Відсутній кореневий елемент <root>." << QStringList{noRootWarning};
     QTest::newRow("names are case-sensitive")
-        << upperCase << false << "Відсутній кореневий елемент <root>." << QStringList{noRootWarning};
+        << upperCase << false << "Відсутній кореневий елемент <root>."
+        << QStringList{noRootWarning};
     QTest::newRow("root below the top element")
         << "<wrapper>" + cleanPreferences() + "</wrapper>" << false
         << "Відсутній кореневий елемент <root>." << QStringList{noRootWarning};
     QTest::newRow("no graphics and no device section, values still checked")
         << without(without(preferencesWith("masterVolume", "2"), "graphicsPreferences"),
                    "devicePreferences")
-        << false
-        << "Відсутня секція <graphicsPreferences>. Відсутня секція <devicePreferences>. "
+        << false << "Відсутня секція <graphicsPreferences>. Відсутня секція <devicePreferences>. "
         << QStringList{badVolume};
-    QTest::newRow("no scripts section") << preferencesWithout("scriptsPreferences") << false
-                                        << "Відсутня секція <scriptsPreferences>. " << QStringList();
+    QTest::newRow("no scripts section")
+        << preferencesWithout("scriptsPreferences") << false
+        << "Відсутня секція <scriptsPreferences>. " << QStringList();
     QTest::newRow("only soundPrefs missing, fov still checked")
         << without(preferencesWith("fov", "131"), "soundPrefs") << true
         << "Відсутня підсекція <soundPrefs> всередині <scriptsPreferences>. "
@@ -227,7 +231,7 @@ void FileValidatorTest::values_boundaries_data()
 {
     QTest::addColumn<QString>("key");
     QTest::addColumn<QByteArray>("content");
-    QTest::addColumn<QString>("warning");  // empty: none
+    QTest::addColumn<QString>("warning"); // empty: none
 
     const QString volume = "'. Очікується [0.0, 1.0].";
     const QString number = "'. Очікується число.";
@@ -239,18 +243,20 @@ void FileValidatorTest::values_boundaries_data()
     QTest::newRow("volume with spaces") << "masterVolume" << QByteArray("  0.75  ") << "";
     QTest::newRow("volume 0") << "volume_gui" << QByteArray("0") << "";
     QTest::newRow("volume 1") << "volume_gui" << QByteArray("1") << "";
-    QTest::newRow("volume 1.01") << "masterVolume" << QByteArray("1.01") << "<masterVolume>: '1.01" + volume;
-    QTest::newRow("volume below 0") << "volume_ev_voice" << QByteArray("-0.01")
-                                    << "<volume_ev_voice>: '-0.01" + volume;
-    QTest::newRow("text quoted as stored") << "masterVolume" << QByteArray("\t1.01 ")
-                                           << "<masterVolume>: '\t1.01 " + volume;
-    QTest::newRow("empty volume") << "masterVolume" << QByteArray("") << "<masterVolume>: '" + number;
-    QTest::newRow("volume with decimal comma") << "volume_music" << QByteArray("0,5")
-                                               << "<volume_music>: '0,5" + number;
-    QTest::newRow("volume in CDATA") << "masterVolume" << QByteArray("<![CDATA[2]]>")
-                                     << "<masterVolume>: '2" + volume;
-    QTest::newRow("volume holding an element") << "masterVolume" << QByteArray("<v>0.5</v>")
-                                               << "<masterVolume>: '" + number;
+    QTest::newRow("volume 1.01") << "masterVolume" << QByteArray("1.01")
+                                 << "<masterVolume>: '1.01" + volume;
+    QTest::newRow("volume below 0")
+        << "volume_ev_voice" << QByteArray("-0.01") << "<volume_ev_voice>: '-0.01" + volume;
+    QTest::newRow("text quoted as stored")
+        << "masterVolume" << QByteArray("\t1.01 ") << "<masterVolume>: '\t1.01 " + volume;
+    QTest::newRow("empty volume") << "masterVolume" << QByteArray("")
+                                  << "<masterVolume>: '" + number;
+    QTest::newRow("volume with decimal comma")
+        << "volume_music" << QByteArray("0,5") << "<volume_music>: '0,5" + number;
+    QTest::newRow("volume in CDATA")
+        << "masterVolume" << QByteArray("<![CDATA[2]]>") << "<masterVolume>: '2" + volume;
+    QTest::newRow("volume holding an element")
+        << "masterVolume" << QByteArray("<v>0.5</v>") << "<masterVolume>: '" + number;
     QTest::newRow("fov 50") << "fov" << QByteArray("50") << "";
     QTest::newRow("fov 130") << "fov" << QByteArray("130") << "";
     QTest::newRow("fov 130.5") << "fov" << QByteArray("130.5") << "<fov>: '130.5" + fov;
@@ -260,34 +266,35 @@ void FileValidatorTest::values_boundaries_data()
     QTest::newRow("windowMode 2") << "windowMode" << QByteArray(" 2 ") << "";
     QTest::newRow("windowMode 3") << "windowMode" << QByteArray("3")
                                   << "<windowMode>: '3'. Очікується 0, 1, або 2.";
-    QTest::newRow("windowMode -1") << "windowMode" << QByteArray("-1")
-                                   << "<windowMode>: '-1'. Очікується 0, 1, або 2.";
-    QTest::newRow("windowMode 1.0") << "windowMode" << QByteArray("1.0") << "<windowMode>: '1.0" + integer;
+    QTest::newRow("windowMode -1")
+        << "windowMode" << QByteArray("-1") << "<windowMode>: '-1'. Очікується 0, 1, або 2.";
+    QTest::newRow("windowMode 1.0")
+        << "windowMode" << QByteArray("1.0") << "<windowMode>: '1.0" + integer;
     QTest::newRow("windowedWidth 640") << "windowedWidth" << QByteArray("640") << "";
-    QTest::newRow("windowedWidth 639") << "windowedWidth" << QByteArray("639")
-                                       << "<windowedWidth>: '639'. Очікується >= 640.";
+    QTest::newRow("windowedWidth 639")
+        << "windowedWidth" << QByteArray("639") << "<windowedWidth>: '639'. Очікується >= 640.";
     QTest::newRow("windowedWidth beyond 32 bits") << "windowedWidth" << QByteArray("99999999999")
                                                   << "<windowedWidth>: '99999999999" + integer;
     QTest::newRow("windowedHeight 480") << "windowedHeight" << QByteArray("480") << "";
     QTest::newRow("fullscreenWidth 800") << "fullscreenWidth" << QByteArray("800") << "";
     QTest::newRow("fullscreenHeight 600") << "fullscreenHeight" << QByteArray("600") << "";
-    QTest::newRow("fullscreenRefresh 9") << "fullscreenRefresh" << QByteArray("9")
-                                         << "<fullscreenRefresh>: '9" + refresh;
+    QTest::newRow("fullscreenRefresh 9")
+        << "fullscreenRefresh" << QByteArray("9") << "<fullscreenRefresh>: '9" + refresh;
     QTest::newRow("fullscreenRefresh 10") << "fullscreenRefresh" << QByteArray("10") << "";
     QTest::newRow("fullscreenRefresh 45") << "fullscreenRefresh" << QByteArray("45") << "";
     QTest::newRow("fullscreenRefresh 400") << "fullscreenRefresh" << QByteArray("400") << "";
-    QTest::newRow("fullscreenRefresh 401") << "fullscreenRefresh" << QByteArray("401")
-                                           << "<fullscreenRefresh>: '401" + refresh;
-    QTest::newRow("fullscreenRefresh 60Hz") << "fullscreenRefresh" << QByteArray("60Hz")
-                                            << "<fullscreenRefresh>: '60Hz" + integer;
+    QTest::newRow("fullscreenRefresh 401")
+        << "fullscreenRefresh" << QByteArray("401") << "<fullscreenRefresh>: '401" + refresh;
+    QTest::newRow("fullscreenRefresh 60Hz")
+        << "fullscreenRefresh" << QByteArray("60Hz") << "<fullscreenRefresh>: '60Hz" + integer;
     QTest::newRow("colorGradingStrength 1.2") << "colorGradingStrength" << QByteArray("1.2") << "";
     QTest::newRow("contrastDeferred 1.5") << "contrastDeferred" << QByteArray("1.5") << "";
-    QTest::newRow("colorGradingStrength 1.6") << "colorGradingStrength" << QByteArray("1.6")
-                                              << "<colorGradingStrength>: '1.6" + graphics;
-    QTest::newRow("brightnessDeferred below 0") << "brightnessDeferred" << QByteArray("-0.1")
-                                                << "<brightnessDeferred>: '-0.1" + graphics;
-    QTest::newRow("saturationDeferred word") << "saturationDeferred" << QByteArray("high")
-                                             << "<saturationDeferred>: 'high" + number;
+    QTest::newRow("colorGradingStrength 1.6")
+        << "colorGradingStrength" << QByteArray("1.6") << "<colorGradingStrength>: '1.6" + graphics;
+    QTest::newRow("brightnessDeferred below 0")
+        << "brightnessDeferred" << QByteArray("-0.1") << "<brightnessDeferred>: '-0.1" + graphics;
+    QTest::newRow("saturationDeferred word")
+        << "saturationDeferred" << QByteArray("high") << "<saturationDeferred>: 'high" + number;
 }
 
 void FileValidatorTest::values_boundaries()
@@ -298,7 +305,8 @@ void FileValidatorTest::values_boundaries()
     TestEnvironment env;
 
     const ValidationResult result = validate(env, preferencesWith(key, content));
-    QCOMPARE(toList(result.valueWarnings), warning.isEmpty() ? QStringList() : QStringList{warning});
+    QCOMPARE(toList(result.valueWarnings),
+             warning.isEmpty() ? QStringList() : QStringList{warning});
     QVERIFY(result.structureValid);
 }
 
@@ -307,10 +315,13 @@ void FileValidatorTest::values_everyCheckInOrder_data()
     QTest::addColumn<QByteArray>("xml");
     QTest::addColumn<QStringList>("warnings");
 
-    const QList<QPair<QString, QByteArray>> outside = {
-        {"windowMode", "3"},         {"windowedWidth", "639"},    {"windowedHeight", "479"},
-        {"fullscreenWidth", "799"},  {"fullscreenHeight", "599"}, {"fullscreenRefresh", "401"},
-        {"fov", "131"}};
+    const QList<QPair<QString, QByteArray>> outside = {{"windowMode", "3"},
+                                                       {"windowedWidth", "639"},
+                                                       {"windowedHeight", "479"},
+                                                       {"fullscreenWidth", "799"},
+                                                       {"fullscreenHeight", "599"},
+                                                       {"fullscreenRefresh", "401"},
+                                                       {"fov", "131"}};
     QByteArray allOutside = cleanPreferences();
     QByteArray allWords = cleanPreferences();
     for (const QString& key : soundKeys + graphicsKeys + QStringList{"fov"}) {
@@ -336,8 +347,9 @@ void FileValidatorTest::values_everyCheckInOrder_data()
                     << "<fullscreenHeight>: '599'. Очікується >= 600."
                     << "<fullscreenRefresh>: '401'. Нетипове значення (очікується 50-240).";
     wordWarnings << "<fov>: 'x'. Очікується число.";
-    for (const QString& key : QStringList{"windowMode", "windowedWidth", "windowedHeight",
-                                          "fullscreenWidth", "fullscreenHeight", "fullscreenRefresh"})
+    for (const QString& key :
+         QStringList{"windowMode", "windowedWidth", "windowedHeight", "fullscreenWidth",
+                     "fullscreenHeight", "fullscreenRefresh"})
         wordWarnings << "<" + key + ">: 'x'. Очікується ціле число.";
     for (const QString& key : graphicsKeys) {
         outsideWarnings << "<" + key + ">: '1.6'. Нетипове значення (очікується ~[0.0, 1.0]).";
@@ -363,12 +375,11 @@ void FileValidatorTest::values_onlyWhereTheKeysBelong_data()
     QTest::addColumn<QStringList>("warnings");
 
     const QString badVolume = "<masterVolume>: '2'. Очікується [0.0, 1.0].";
-    const QByteArray strayVolume = withContent(cleanPreferences(), "fov",
-                                               "95</fov><masterVolume>2</masterVolume><fov>");
+    const QByteArray strayVolume =
+        withContent(cleanPreferences(), "fov", "95</fov><masterVolume>2</masterVolume><fov>");
     QTest::newRow("volume outside soundPrefs is not checked") << strayVolume << QStringList();
     QTest::newRow("only the first of repeated keys is checked")
-        << withContent(cleanPreferences(), "masterVolume",
-                       "0.5</masterVolume><masterVolume>2")
+        << withContent(cleanPreferences(), "masterVolume", "0.5</masterVolume><masterVolume>2")
         << QStringList();
     QTest::newRow("a repeated key is checked once")
         << withContent(cleanPreferences(), "masterVolume", "2</masterVolume><masterVolume>2")
@@ -400,11 +411,12 @@ void FileValidatorTest::validateFile_survivesHostileInput_data()
 {
     QTest::addColumn<QByteArray>("bytes");
     QTest::addColumn<bool>("xmlValid");
-    QTest::addColumn<QByteArray>("firstWarning");  // raw bytes; empty: no warnings
+    QTest::addColumn<QByteArray>("firstWarning"); // raw bytes; empty: no warnings
 
     QByteArray deep = cleanPreferences();
     const int depth = 100000;
-    deep.insert(deep.indexOf("</root>"), QByteArray("<a>").repeated(depth) + QByteArray("</a>").repeated(depth));
+    deep.insert(deep.indexOf("</root>"),
+                QByteArray("<a>").repeated(depth) + QByteArray("</a>").repeated(depth));
     QTest::newRow("deeply nested elements") << deep << true << QByteArray();
 
     QByteArray unclosedDeep = "<root>" + QByteArray("<a>").repeated(depth);
@@ -417,10 +429,11 @@ void FileValidatorTest::validateFile_survivesHostileInput_data()
     QByteArray utf16("\xff\xfe", 2);
     const QString text = QString::fromUtf8(preferencesWith("fov", "сто"));
     utf16.append(reinterpret_cast<const char*>(text.utf16()), text.size() * 2);
-    QTest::newRow("UTF-16 with byte-order mark") << utf16 << true
-                                                 << QByteArray("<fov>: 'сто'. Очікується число.");
+    QTest::newRow("UTF-16 with byte-order mark")
+        << utf16 << true << QByteArray("<fov>: 'сто'. Очікується число.");
 
-    QTest::newRow("NUL bytes inside") << QByteArray("<root>\0\0</root>", 15) << false << QByteArray();
+    QTest::newRow("NUL bytes inside")
+        << QByteArray("<root>\0\0</root>", 15) << false << QByteArray();
 }
 
 void FileValidatorTest::validateFile_survivesHostileInput()
@@ -449,8 +462,10 @@ void FileValidatorTest::validateFile_largeFile()
     TestEnvironment env;
     // About 50 MB of graphics records in front of a bad value.
     QByteArray xml = preferencesWith("fullscreenRefresh", "500");
-    const QByteArray record = "\t\t<entry><label>\tSOME_QUALITY\t</label><activeOption>\t1\t</activeOption></entry>\n";
-    xml.insert(xml.indexOf("</graphicsPreferences>"), record.repeated(50 * 1024 * 1024 / record.size()));
+    const QByteArray record =
+        "\t\t<entry><label>\tSOME_QUALITY\t</label><activeOption>\t1\t</activeOption></entry>\n";
+    xml.insert(xml.indexOf("</graphicsPreferences>"),
+               record.repeated(50 * 1024 * 1024 / record.size()));
     QVERIFY(xml.size() > 50 * 1000 * 1000);
 
     const ValidationResult result = validate(env, xml);

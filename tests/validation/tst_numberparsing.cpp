@@ -1,9 +1,8 @@
-#include <QTest>
+#include "validation/numberparsing.h"
 
+#include <QTest>
 #include <clocale>
 #include <locale>
-
-#include "validation/numberparsing.h"
 
 // Numbers as a grouping, decimal-comma locale would write them.
 class CommaNumbers : public std::numpunct<char>

@@ -1,14 +1,14 @@
-#include <QAbstractButton>
-#include <QApplication>
-#include <QDir>
-#include <QMessageBox>
-#include <QTest>
-
 #include "modalresponder.h"
 #include "storage/pathtext.h"
 #include "testenvironment.h"
 #include "validation/filevalidator.h"
 #include "validatorfixtures.h"
+
+#include <QAbstractButton>
+#include <QApplication>
+#include <QDir>
+#include <QMessageBox>
+#include <QTest>
 
 namespace {
 
@@ -21,8 +21,8 @@ std::filesystem::path toPath(const QString& path)
 QByteArray withBadVolumes(int count)
 {
     QByteArray xml = cleanPreferences();
-    const QStringList keys = {"masterVolume", "volume_micVivox", "volume_vehicles", "volume_music",
-                              "volume_effects", "volume_ambient"};
+    const QStringList keys = {"masterVolume", "volume_micVivox", "volume_vehicles",
+                              "volume_music", "volume_effects",  "volume_ambient"};
     for (int i = 0; i < count; ++i)
         xml = withContent(xml, keys.at(i), QByteArray::number(2 + i));
     return xml;
@@ -49,7 +49,7 @@ void ValidationGateTest::gate_data()
 {
     QTest::addColumn<QByteArray>("xml");
     QTest::addColumn<bool>("showSuccess");
-    QTest::addColumn<int>("answer");  // button pressed on the box; NoButton: no box expected
+    QTest::addColumn<int>("answer"); // button pressed on the box; NoButton: no box expected
     QTest::addColumn<QString>("kind");
     QTest::addColumn<QString>("title");
     QTest::addColumn<QString>("text");
@@ -64,12 +64,13 @@ void ValidationGateTest::gate_data()
     const QStringList yesNo = {"No", "Yes"};
     const int none = QMessageBox::NoButton;
 
-    QTest::newRow("clean, quiet") << cleanPreferences() << false << none << "" << "" << ""
-                                  << QStringList() << "" << true;
+    QTest::newRow("clean, quiet") << cleanPreferences() << false << none << ""
+                                  << ""
+                                  << "" << QStringList() << "" << true;
     QTest::newRow("clean, announced")
         << cleanPreferences() << true << int(QMessageBox::Ok) << "information"
-        << action + " - Валідація успішна" << "Файл 'a.xml' успішно пройшов валідацію."
-        << QStringList{"Ok"} << "" << true;
+        << action + " - Валідація успішна"
+        << "Файл 'a.xml' успішно пройшов валідацію." << QStringList{"Ok"} << "" << true;
     QTest::newRow("missing sub-sections count as clean")
         << without(preferencesWithout("soundPrefs"), "controlMode") << true << int(QMessageBox::Ok)
         << "information" << action + " - Валідація успішна"
@@ -77,12 +78,14 @@ void ValidationGateTest::gate_data()
     QTest::newRow("missing section, Yes")
         << preferencesWithout("devicePreferences") << true << int(QMessageBox::Yes) << "warning"
         << warningTitle
-        << intro + "XML: OK.\nСтруктура: Відсутня секція <devicePreferences>. \nЗначення: OK." + question
+        << intro + "XML: OK.\nСтруктура: Відсутня секція <devicePreferences>. \nЗначення: OK." +
+               question
         << yesNo << "No" << true;
     QTest::newRow("missing section, No")
         << preferencesWithout("devicePreferences") << false << int(QMessageBox::No) << "warning"
         << warningTitle
-        << intro + "XML: OK.\nСтруктура: Відсутня секція <devicePreferences>. \nЗначення: OK." + question
+        << intro + "XML: OK.\nСтруктура: Відсутня секція <devicePreferences>. \nЗначення: OK." +
+               question
         << yesNo << "No" << false;
     QTest::newRow("three warnings")
         << withBadVolumes(3) << false << int(QMessageBox::Yes) << "warning" << warningTitle
@@ -166,8 +169,10 @@ void ValidationGateTest::refusal_namesFileAndFullPath_data()
     QTest::addColumn<QString>("fileName");
     QTest::addColumn<QString>("reason");
     QTest::newRow("missing file") << "Restored Configs/preferences_2024_01_02_030405.xml" << false
-                                  << "preferences_2024_01_02_030405.xml" << "Файл не знайдено: ";
-    QTest::newRow("folder") << "User Configs/мій конфіг" << true << "мій конфіг" << "Шлях не є файлом: ";
+                                  << "preferences_2024_01_02_030405.xml"
+                                  << "Файл не знайдено: ";
+    QTest::newRow("folder") << "User Configs/мій конфіг" << true << "мій конфіг"
+                            << "Шлях не є файлом: ";
 }
 
 void ValidationGateTest::refusal_namesFileAndFullPath()
