@@ -3,10 +3,10 @@
 #include <algorithm>
 #include <iostream>
 #include <iterator>
-#include <sstream>
 #include <stdexcept>
 #include <string>
 #include <string_view>
+#include <system_error>
 
 #include <pugixml.hpp>
 
@@ -114,6 +114,15 @@ Pairs graphicsSettings(const pugi::xml_node& graphics)
     }
     return pairs;
 }
+
+struct StringWriter : pugi::xml_writer
+{
+    void write(const void* data, std::size_t size) override
+    {
+        text.append(static_cast<const char*>(data), size);
+    }
+    std::string text;
+};
 
 void warn(const std::string& text)
 {
@@ -246,10 +255,14 @@ void ConfigEditor::saveFilteredSettings(const fs::path& configPath,
     }
 
     // Serialised in memory first: the file is replaced only once the new bytes are complete.
-    std::ostringstream bytes;
+    StringWriter bytes;
+    std::error_code sizeUnknown;
+    const std::uintmax_t oldSize = fs::file_size(configPath, sizeUnknown);
+    if (!sizeUnknown)
+        bytes.text.reserve(static_cast<std::size_t>(oldSize + oldSize / 8));
     document.save(bytes, "\t", pugi::format_default, pugi::encoding_auto);
     try {
-        writeFileReplacing(configPath, bytes.str());
+        writeFileReplacing(configPath, bytes.text);
     } catch (const std::exception& error) {
         std::cerr << "saveFilteredSettings: " << error.what() << std::endl;
         throw std::runtime_error("Не вдалося зберегти зміни у файл: " + pathToUtf8(configPath));

@@ -1,0 +1,152 @@
+// ConfigEditor against bare pugixml on the same file: reading the known settings against a
+// bare load, and saving every known setting changed against a bare load plus save.
+#include "bench/benchfile.h"
+#include "bench/ratioreporter.h"
+#include "storage/configeditor.h"
+
+#include <benchmark/benchmark.h>
+#include <pugixml.hpp>
+
+#include <filesystem>
+#include <string>
+#include <system_error>
+#include <tuple>
+#include <vector>
+
+namespace fs = std::filesystem;
+
+namespace {
+
+// A copy of a generated file that the save benchmarks may rewrite, so that the reading ones
+// keep the file as generated.
+class WritableCopy
+{
+public:
+    explicit WritableCopy(const BenchFile& source)
+        : path_(fs::path(source.path()).replace_extension(".save.xml"))
+    {
+        fs::copy_file(source.path(), path_, fs::copy_options::overwrite_existing);
+    }
+    ~WritableCopy()
+    {
+        std::error_code ignored;
+        fs::remove(path_, ignored);
+    }
+    WritableCopy(const WritableCopy&) = delete;
+    WritableCopy& operator=(const WritableCopy&) = delete;
+
+    const fs::path& path() const { return path_; }
+
+private:
+    fs::path path_;
+};
+
+void bareLoad(benchmark::State& state, const BenchFile* file)
+{
+    for (auto _ : state) {
+        pugi::xml_document document;
+        const pugi::xml_parse_result parsed = document.load_file(file->path().c_str());
+        if (!parsed) {
+            state.SkipWithError(parsed.description());
+            break;
+        }
+        benchmark::DoNotOptimize(document.first_child());
+    }
+    state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * file->size()));
+}
+
+void getFilteredSettings(benchmark::State& state, const BenchFile* file)
+{
+    const ConfigEditor editor;
+    for (auto _ : state) {
+        const FilteredSettings settings = editor.getFilteredSettings(file->path());
+        if (settings.size() != 4) {
+            state.SkipWithError("the generated file lacks a category");
+            break;
+        }
+        benchmark::DoNotOptimize(settings.begin()->second.data());
+    }
+    state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * file->size()));
+}
+
+void bareLoadSave(benchmark::State& state, const WritableCopy* file)
+{
+    for (auto _ : state) {
+        pugi::xml_document document;
+        const pugi::xml_parse_result parsed = document.load_file(file->path().c_str());
+        if (!parsed || !document.save_file(file->path().c_str(), "\t")) {
+            state.SkipWithError("bare load or save failed");
+            break;
+        }
+    }
+    state.SetBytesProcessed(
+        static_cast<int64_t>(state.iterations() * fs::file_size(file->path())));
+}
+
+// Two versions of the file's known settings with every value different, so that each save
+// really changes every known element.
+std::vector<FilteredSettings> changedVersions(const fs::path& path)
+{
+    const FilteredSettings read = ConfigEditor().getFilteredSettings(path);
+    std::vector<FilteredSettings> versions(2, read);
+    for (std::size_t i = 0; i < versions.size(); ++i)
+        for (auto& [category, pairs] : versions[i])
+            for (auto& [key, value] : pairs)
+                value = std::to_string(i) + "." + std::to_string(key.size());
+    return versions;
+}
+
+void saveFilteredSettings(benchmark::State& state, const WritableCopy* file)
+{
+    const ConfigEditor editor;
+    const std::vector<FilteredSettings> versions = changedVersions(file->path());
+    std::size_t turn = 0;
+    for (auto _ : state)
+        editor.saveFilteredSettings(file->path(), versions[turn++ % versions.size()]);
+    state.SetBytesProcessed(
+        static_cast<int64_t>(state.iterations() * fs::file_size(file->path())));
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    // Interleaved repetitions keep a busy neighbour from favouring one side of a ratio;
+    // flags given on the command line come later and win.
+    std::vector<char*> args{argv[0]};
+    std::string interleave = "--benchmark_enable_random_interleaving=true";
+    std::string repetitions = "--benchmark_repetitions=7";
+    args.push_back(interleave.data());
+    args.push_back(repetitions.data());
+    args.insert(args.end(), argv + 1, argv + argc);
+    int count = static_cast<int>(args.size());
+    benchmark::Initialize(&count, args.data());
+    if (benchmark::ReportUnrecognizedArguments(count, args.data()))
+        return 1;
+
+    const BenchFile small(1u << 20);
+    const BenchFile large(20u << 20);
+    const WritableCopy smallCopy(small);
+    const WritableCopy largeCopy(large);
+
+    RatioReporter reporter;
+    const auto add = [&reporter](const std::string& candidate, const std::string& baseline,
+                                 auto candidateFunction, auto baselineFunction, auto file) {
+        benchmark::RegisterBenchmark(baseline.c_str(), baselineFunction, file)
+            ->Unit(benchmark::kMillisecond);
+        benchmark::RegisterBenchmark(candidate.c_str(), candidateFunction, file)
+            ->Unit(benchmark::kMillisecond);
+        reporter.compare(candidate, baseline);
+    };
+    for (const auto& [label, file, copy] :
+         {std::tuple{"1MB", &small, &smallCopy}, std::tuple{"20MB", &large, &largeCopy}}) {
+        const std::string size = label;
+        add("getFilteredSettings/" + size, "bareLoad/" + size, getFilteredSettings, bareLoad,
+            file);
+        add("saveFilteredSettings/" + size, "bareLoadSave/" + size, saveFilteredSettings,
+            bareLoadSave, copy);
+    }
+    benchmark::RunSpecifiedBenchmarks(&reporter);
+    benchmark::Shutdown();
+    return 0;
+}
