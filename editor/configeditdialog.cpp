@@ -9,43 +9,56 @@
 #include <QSpacerItem>
 #include <QStringList>
 #include <QVBoxLayout>
+#include <memory>
+#include <unordered_map>
 
+#include "editor/cachedsizedelegate.h"
 #include "editor/settingdelegate.h"
+#include "editor/settingtreeitem.h"
 #include "storage/pathtext.h"
 #include "ui_configeditdialog.h"
 
 namespace {
 
-struct RowKind
+std::shared_ptr<const SettingTreeItem::Look> rowLook(const std::string& key,
+                                                    const SettingRule* rule)
 {
-    QString hint;
-    bool editable;
-};
-
-RowKind rowKind(const SettingRule* rule)
-{
-    if (rule == nullptr)
-        return {QStringLiteral("Рядкове значення (правило не визначено)"), true};
+    auto look = std::make_shared<SettingTreeItem::Look>();
+    look->key = QString::fromStdString(key);
+    look->name = rule && !rule->displayName.empty() ? QString::fromStdString(rule->displayName)
+                                                    : look->key;
+    look->editable = true;
+    if (rule == nullptr) {
+        look->hint = QStringLiteral("Рядкове значення (правило не визначено)");
+        return look;
+    }
     switch (rule->type) {
     case SettingType::INTEGER: {
         const IntegerBounds bounds = integerBounds(*rule);
-        return {QStringLiteral("Ціле число від %1 до %2").arg(bounds.low).arg(bounds.high), true};
+        look->hint = QStringLiteral("Ціле число від %1 до %2").arg(bounds.low).arg(bounds.high);
+        break;
     }
     case SettingType::DOUBLE:
-        return {QStringLiteral("Число від %L1 до %L2 (%3 зн.)")
-                    .arg(rule->minValue, 0, 'f', rule->decimals)
-                    .arg(rule->maxValue, 0, 'f', rule->decimals)
-                    .arg(rule->decimals),
-                true};
+        look->hint = QStringLiteral("Число від %L1 до %L2 (%3 зн.)")
+                         .arg(rule->minValue, 0, 'f', rule->decimals)
+                         .arg(rule->maxValue, 0, 'f', rule->decimals)
+                         .arg(rule->decimals);
+        break;
     case SettingType::BOOL_TRUE_FALSE:
-        return {QStringLiteral("Виберіть true або false"), true};
+        look->hint = QStringLiteral("Виберіть true або false");
+        break;
     case SettingType::BOOL_ONE_ZERO:
-        return {QStringLiteral("Виберіть 1 (увімк.) або 0 (вимк.)"), true};
+        look->hint = QStringLiteral("Виберіть 1 (увімк.) або 0 (вимк.)");
+        break;
     case SettingType::READ_ONLY:
-        return {QStringLiteral("Це значення не редагується"), false};
+        look->hint = QStringLiteral("Це значення не редагується");
+        look->editable = false;
+        break;
     default:
-        return {QStringLiteral("Рядкове значення"), true};
+        look->hint = QStringLiteral("Рядкове значення");
+        break;
     }
+    return look;
 }
 
 bool isValidValue(const QString& text, const SettingRule& rule)
@@ -100,6 +113,7 @@ ConfigEditDialog::ConfigEditDialog(const FilteredSettings& settings,
 
     delegate_ = new SettingDelegate(&rules_, this);
     ui->settingsTreeWidget->setItemDelegateForColumn(1, delegate_);
+    ui->settingsTreeWidget->setItemDelegateForColumn(0, new CachedSizeDelegate(this));
 
     ui->settingsTreeWidget->setColumnCount(2);
     ui->settingsTreeWidget->setHeaderLabels(
@@ -158,6 +172,7 @@ void ConfigEditDialog::populateTree()
     tree->clear();
     QFont boldFont = tree->font();
     boldFont.setWeight(QFont::Bold);
+    std::unordered_map<std::string, std::shared_ptr<const SettingTreeItem::Look>> looks;
 
     for (const auto& [category, pairs] : settings_) {
         auto* categoryItem = new QTreeWidgetItem;
@@ -169,25 +184,12 @@ void ConfigEditDialog::populateTree()
         QList<QTreeWidgetItem*> rows;
         rows.reserve(static_cast<qsizetype>(pairs.size()));
         for (const auto& [key, value] : pairs) {
-            const auto found = rules_.find(key);
-            const SettingRule* rule = found == rules_.end() ? nullptr : &found->second;
-            const QString keyText = QString::fromStdString(key);
-            const RowKind kind = rowKind(rule);
-
-            auto* row = new QTreeWidgetItem;
-            row->setText(0, rule && !rule->displayName.empty()
-                                ? QString::fromStdString(rule->displayName)
-                                : keyText);
-            row->setText(1, QString::fromStdString(value));
-            row->setData(0, Qt::UserRole, keyText);
-            row->setToolTip(1, kind.hint);
-            if (kind.editable) {
-                row->setFlags(row->flags() | Qt::ItemIsEditable);
-            } else {
-                row->setFlags(row->flags() & ~Qt::ItemIsEditable);
-                row->setForeground(1, QBrush(Qt::gray));
+            auto [look, isNew] = looks.try_emplace(key);
+            if (isNew) {
+                const auto found = rules_.find(key);
+                look->second = rowLook(key, found == rules_.end() ? nullptr : &found->second);
             }
-            rows.append(row);
+            rows.append(new SettingTreeItem(look->second, QString::fromStdString(value)));
         }
         categoryItem->addChildren(rows);
         tree->addTopLevelItem(categoryItem);

@@ -7,6 +7,8 @@
 #include <QPushButton>
 #include <QSpinBox>
 #include <QTest>
+#include <QSet>
+#include <QStyledItemDelegate>
 #include <QTreeWidget>
 
 #include "editor/configeditdialog.h"
@@ -40,6 +42,7 @@ private slots:
     void tree_hintsFollowTheRule_data();
     void tree_hintsFollowTheRule();
     void readOnlyRow_isGreyAndOpensNoEditor();
+    void nameColumn_measuresEachTextAndFont();
     void save_judgesEachValue_data();
     void save_judgesEachValue();
     void save_listsEveryBadValueInTreeOrder();
@@ -252,12 +255,61 @@ void ConfigEditDialogTest::readOnlyRow_isGreyAndOpensNoEditor()
     QVERIFY(!(readOnly->flags() & Qt::ItemIsEditable));
     QCOMPARE(readOnly->foreground(1), QBrush(Qt::gray));
     QCOMPARE(editable->foreground(1).style(), Qt::NoBrush);
+    // Rows of one key share their look, but a colour set on one row is that row's own.
+    readOnly->setForeground(1, QBrush(Qt::blue));
+    QCOMPARE(readOnly->foreground(1), QBrush(Qt::blue));
 
     QTest::ignoreMessage(QtWarningMsg, "edit: editing failed");
     tree->editItem(readOnly, 1);
     QVERIFY(tree->viewport()->findChildren<QWidget*>().isEmpty());
     tree->editItem(editable, 1);
     QVERIFY(tree->viewport()->findChild<QDoubleSpinBox*>());
+}
+
+// Column 0 remembers the sizes it measured; each text and font must still get its own.
+void ConfigEditDialogTest::nameColumn_measuresEachTextAndFont()
+{
+    const ConfigEditDialog dialog({{"Sound Settings", {{"masterVolume", "1"},
+                                                       {"bass_boost", "1"},
+                                                       {"masterVolume", "1"},
+                                                       {"volume_voice", "1"}}},
+                                   {"Device Settings", {{"gamma", "1"}}}},
+                                  "a.xml");
+    QTreeWidget* tree = treeOf(dialog);
+    QStyleOptionViewItem option;
+    option.font = tree->font();
+    option.fontMetrics = QFontMetrics(tree->font());
+    QStyledItemDelegate reference;
+    QAbstractItemDelegate* nameDelegate = tree->itemDelegateForColumn(0);
+    QVERIFY(nameDelegate);
+
+    QSet<int> widths;
+    for (int pass = 0; pass < 2; ++pass) {
+        for (int i = 0; i < tree->topLevelItemCount(); ++i) {
+            QTreeWidgetItem* category = tree->topLevelItem(i);
+            QList<QTreeWidgetItem*> items{category};
+            for (int j = 0; j < category->childCount(); ++j)
+                items << category->child(j);
+            for (QTreeWidgetItem* item : items) {
+                const QModelIndex index = tree->indexFromItem(item, 0);
+                const QSize expected = reference.sizeHint(option, index);
+                QCOMPARE(nameDelegate->sizeHint(option, index), expected);
+                widths << expected.width();
+            }
+        }
+    }
+    QVERIFY(widths.size() >= 4);
+
+    // The bold category name is wider than the same text in the plain font.
+    QTreeWidgetItem* category = tree->topLevelItem(0);
+    const QString name = category->text(0);
+    QTreeWidgetItem* plain = category->child(0);
+    const QString oldName = plain->text(0);
+    plain->setText(0, name);
+    const QSize plainSize = nameDelegate->sizeHint(option, tree->indexFromItem(plain, 0));
+    const QSize boldSize = nameDelegate->sizeHint(option, tree->indexFromItem(category, 0));
+    QVERIFY(boldSize.width() > plainSize.width());
+    plain->setText(0, oldName);
 }
 
 void ConfigEditDialogTest::save_judgesEachValue_data()
