@@ -50,7 +50,8 @@ void ApiKeysDialog::setupUi()
     auto* intro = new QLabel(
         QStringLiteral("Ключі зберігаються у сховищі облікових даних системи і не записуються у "
                        "файли програми. Змінні середовища WG_APPLICATION_ID і GEMINI_API_KEY, "
-                       "якщо задані, мають перевагу над збереженими ключами."),
+                       "якщо задані, мають перевагу над збереженими ключами. Порожнє поле "
+                       "залишає збережений ключ без змін."),
         this);
     intro->setObjectName(QStringLiteral("introLabel"));
     intro->setWordWrap(true);
@@ -101,7 +102,7 @@ QWidget* ApiKeysDialog::createKeyGroup(KeyRow& row, const QString& title, const 
     row.edit = new QLineEdit(group);
     row.edit->setObjectName(objectPrefix + QStringLiteral("Edit"));
     row.edit->setEchoMode(QLineEdit::Password);
-    row.edit->setPlaceholderText(QStringLiteral("Новий ключ (порожнє поле — без змін)"));
+    row.edit->setPlaceholderText(QStringLiteral("Новий ключ"));
     row.edit->setEnabled(storeAvailable_);
     editRow->addWidget(row.edit, 1);
     row.removeButton = new QPushButton(QStringLiteral("Видалити"), group);

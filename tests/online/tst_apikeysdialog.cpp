@@ -80,7 +80,8 @@ void TestApiKeysDialog::form_maskedInputsAndTexts()
     QCOMPARE(child<QLabel>(dialog, "introLabel")->text(),
              QString("Ключі зберігаються у сховищі облікових даних системи і не записуються у "
                      "файли програми. Змінні середовища WG_APPLICATION_ID і GEMINI_API_KEY, "
-                     "якщо задані, мають перевагу над збереженими ключами."));
+                     "якщо задані, мають перевагу над збереженими ключами. Порожнє поле "
+                     "залишає збережений ключ без змін."));
     QVERIFY(child<QLabel>(dialog, "storeUnavailableLabel")->isHidden());
     QCOMPARE(child<QPushButton>(dialog, "saveButton")->text(), QString("Зберегти"));
     QCOMPARE(child<QPushButton>(dialog, "cancelButton")->text(), QString("Скасувати"));
