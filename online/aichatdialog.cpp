@@ -154,8 +154,8 @@ AIChatDialog::AIChatDialog(QWidget* parent) : QDialog(parent)
 
 AIChatDialog::~AIChatDialog()
 {
-    // The manager outlives this part of the object and aborts a pending reply when it goes; that
-    // reply must not reach a half-destroyed dialog.
+    // The manager is destroyed after this part of the object; nothing it still reports about a
+    // pending reply may reach a half-destroyed dialog.
     disconnect(networkManager, nullptr, this, nullptr);
 }
 
