@@ -15,6 +15,7 @@
 #include <string>
 
 #include "app/settingsview.h"
+#include "editor/configeditdialog.h"
 #include "online/aichatdialog.h"
 #include "online/apikeysdialog.h"
 #include "online/helpdialog.h"
@@ -390,7 +391,102 @@ void MainWindow::onShowConfigClicked()
     }
 }
 
-void MainWindow::onEditConfigClicked() {}
+void MainWindow::onEditConfigClicked()
+{
+    const char* const fileSystemPrefix = "Помилка файлової системи при редагуванні конфігу: ";
+
+    QString chosen;
+    try {
+        chosen = selectUserConfigFile();
+    } catch (const std::exception& error) {
+        const std::string message = failureMessage(error, fileSystemPrefix);
+        const QString text = QStringLiteral("Помилка підготовки до редагування конфігу: %1")
+                                 .arg(QString::fromStdString(message));
+        appendLog(text);
+        showMessage(QStringLiteral("Помилка редагування"), text, true);
+        logger_.logOperation("MainWindow::EditConfig", false, message);
+        return;
+    }
+    if (chosen.isEmpty()) {
+        appendLog(QStringLiteral("Редагування конфігу скасовано (файл не вибрано)."));
+        logger_.logOperation("MainWindow::EditConfig", false,
+                             "Cancelled by user (file selection)");
+        return;
+    }
+
+    const QString name = QFileInfo(chosen).fileName();
+    const std::string nameUtf8 = name.toStdString();
+    const std::filesystem::path configFile = utf8ToPath(chosen.toStdString());
+    appendLog(QStringLiteral("Спроба редагування файлу: ") + name);
+    logger_.logOperation("MainWindow::EditConfig", true, "Attempting to edit " + nameUtf8);
+
+    const auto reportPreparationFailure = [&](const std::string& message) {
+        // One pass, so that a "%2" in the file name stays as it is.
+        const QString text = QStringLiteral("Помилка підготовки до редагування файлу '%1': %2")
+                                 .arg(name, QString::fromStdString(message));
+        appendLog(text);
+        showMessage(QStringLiteral("Помилка редагування"), text, true);
+        logger_.logOperation("MainWindow::EditConfig", false, message);
+    };
+
+    bool approved = false;
+    try {
+        approved = validator_.validateBeforeAction(configFile, "Редагування конфігу", false);
+    } catch (const std::exception& error) {
+        reportPreparationFailure(failureMessage(error, fileSystemPrefix));
+        return;
+    }
+    if (!approved) {
+        appendLog(
+            QStringLiteral("Перевірка файлу перед редагуванням не пройдена або скасована."));
+        logger_.logOperation("MainWindow::EditConfig", false,
+                             "Pre-edit validation failed or cancelled: " + nameUtf8);
+        return;
+    }
+
+    FilteredSettings edited;
+    try {
+        const FilteredSettings settings = configEditor_.getFilteredSettings(configFile);
+        if (settings.empty()) {
+            showMessage(QStringLiteral("Редагування"),
+                        QStringLiteral("Не знайдено відомих налаштувань для редагування у файлі ") +
+                            name,
+                        true);
+            appendLog(QStringLiteral("Не знайдено відомих налаштувань для редагування у: ") + name);
+            logger_.logOperation("ConfigEditor::getFilteredSettings", false,
+                                 "No known settings found for editing in " + nameUtf8);
+            return;
+        }
+        ConfigEditDialog dialog(settings, configFile, this);
+        if (dialog.exec() != QDialog::Accepted) {
+            appendLog(QStringLiteral("Редагування файлу '") + name +
+                      QStringLiteral("' скасовано користувачем."));
+            logger_.logOperation("MainWindow::EditConfig", false,
+                                 "Cancelled by user in dialog: " + nameUtf8);
+            return;
+        }
+        appendLog(QStringLiteral("Збереження змін після редагування..."));
+        edited = dialog.getEditedSettings();
+    } catch (const std::exception& error) {
+        reportPreparationFailure(error.what());
+        return;
+    }
+
+    try {
+        configEditor_.saveFilteredSettings(configFile, edited);
+        appendLog(QStringLiteral("Зміни у файлі '") + name +
+                  QStringLiteral("' успішно збережено."));
+        showMessage(QStringLiteral("Редагування"), QStringLiteral("Зміни успішно збережено."),
+                    false);
+        logger_.logOperation("ConfigEditor::saveFilteredSettings", true, nameUtf8);
+    } catch (const std::exception& error) {
+        const QString text = QStringLiteral("Помилка збереження змін у файл '%1': %2")
+                                 .arg(name, QString::fromUtf8(error.what()));
+        appendLog(text);
+        showMessage(QStringLiteral("Помилка збереження"), text, true);
+        logger_.logOperation("ConfigEditor::saveFilteredSettings", false, error.what());
+    }
+}
 
 void MainWindow::onChangeConfigClicked()
 {
