@@ -27,7 +27,7 @@ QString statusText(const CredentialName& name)
     return QStringLiteral("Не налаштовано.");
 }
 
-}  // namespace
+} // namespace
 
 ApiKeysDialog::ApiKeysDialog(QWidget* parent) : QDialog(parent)
 {
@@ -68,10 +68,9 @@ void ApiKeysDialog::setupUi()
     storeUnavailableLabel->setVisible(!storeAvailable_);
     layout->addWidget(storeUnavailableLabel);
 
-    layout->addWidget(createKeyGroup(wgApplicationIdRow_,
-                                     QStringLiteral("Статистика гравця (Wargaming API)"),
-                                     QStringLiteral("Ідентифікатор застосунку:"),
-                                     QStringLiteral("wgApplicationId")));
+    layout->addWidget(createKeyGroup(
+        wgApplicationIdRow_, QStringLiteral("Статистика гравця (Wargaming API)"),
+        QStringLiteral("Ідентифікатор застосунку:"), QStringLiteral("wgApplicationId")));
     layout->addWidget(createKeyGroup(geminiApiKeyRow_,
                                      QStringLiteral("AI Помічник (Google Gemini API)"),
                                      QStringLiteral("Ключ API:"), QStringLiteral("geminiApiKey")));
@@ -123,17 +122,17 @@ QWidget* ApiKeysDialog::createKeyGroup(KeyRow& row, const QString& title, const 
 void ApiKeysDialog::refreshRow(KeyRow& row)
 {
     row.statusLabel->setText(statusText(*row.name));
-    const bool stored =
-        storeAvailable_ &&
-        !credentialStore().read(QString::fromLatin1(row.name->storeKey)).isEmpty();
+    const bool stored = storeAvailable_ &&
+                        !credentialStore().read(QString::fromLatin1(row.name->storeKey)).isEmpty();
     row.removeButton->setEnabled(stored);
 }
 
 void ApiKeysDialog::removeKey(KeyRow& row)
 {
     if (!credentialStore().remove(QString::fromLatin1(row.name->storeKey))) {
-        QMessageBox::warning(this, QStringLiteral("Ключі API"),
-                             QStringLiteral("Не вдалося видалити ключ зі сховища облікових даних."));
+        QMessageBox::warning(
+            this, QStringLiteral("Ключі API"),
+            QStringLiteral("Не вдалося видалити ключ зі сховища облікових даних."));
     }
     refreshRow(row);
 }

@@ -37,8 +37,7 @@ Resolved resolve(const CredentialName& name)
     if (!fromEnvironment.isEmpty()) {
         return {fromEnvironment, CredentialSource::Environment};
     }
-    const QString fromStore =
-        credentialStore().read(QString::fromLatin1(name.storeKey)).trimmed();
+    const QString fromStore = credentialStore().read(QString::fromLatin1(name.storeKey)).trimmed();
     if (!fromStore.isEmpty()) {
         return {fromStore, CredentialSource::Store};
     }
@@ -49,7 +48,7 @@ Resolved resolve(const CredentialName& name)
     return {};
 }
 
-}  // namespace
+} // namespace
 
 QString wgApplicationId()
 {

@@ -56,7 +56,7 @@ const char kHelpHtml[] = R"(
     <p><i>Версія програми: 1.0</i></p>
     )";
 
-}  // namespace
+} // namespace
 
 HelpDialog::HelpDialog(QWidget* parent) : QDialog(parent)
 {

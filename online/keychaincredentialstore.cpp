@@ -12,7 +12,7 @@ const QString kServiceName = QStringLiteral("Tarnwick");
 QKeychain::Error runJob(QKeychain::Job& job)
 {
     job.setAutoDelete(false);
-    job.setInsecureFallback(false);  // never a plain-text file
+    job.setInsecureFallback(false); // never a plain-text file
     QEventLoop loop;
     bool finished = false;
     QObject::connect(&job, &QKeychain::Job::finished, &loop, [&] {
@@ -31,7 +31,7 @@ bool meansNoStore(QKeychain::Error error)
     return error == QKeychain::NoBackendAvailable || error == QKeychain::NotImplemented;
 }
 
-}  // namespace
+} // namespace
 
 bool KeychainCredentialStore::available()
 {

@@ -41,7 +41,7 @@ QUrl resolveUrl(const char* environmentName, const QString& settingsKey, const c
     return url.isEmpty() ? QUrl(QString::fromLatin1(fallback)) : url;
 }
 
-}  // namespace
+} // namespace
 
 QUrl statsApiBaseUrl()
 {

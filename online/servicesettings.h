@@ -30,4 +30,4 @@ inline constexpr char kDefaultStatsApiUrl[] = "https://api.worldoftanks.eu";
 inline constexpr char kDefaultAiApiUrl[] = "https://generativelanguage.googleapis.com";
 inline constexpr char kDefaultAiModel[] = "gemini-flash-latest";
 inline constexpr int kDefaultRequestTimeoutMs = 30000;
-}  // namespace servicesettings
+} // namespace servicesettings

@@ -63,7 +63,7 @@ QString average(qint64 total, qint64 battles)
     return QString::number(static_cast<double>(total) / static_cast<double>(battles), 'f', 2);
 }
 
-}  // namespace
+} // namespace
 
 StatsDialog::StatsDialog(QWidget* parent)
     : QDialog(parent), requestTimeout_(serviceRequestTimeout())
@@ -145,8 +145,7 @@ void StatsDialog::onSearchButtonClicked()
 void StatsDialog::resetForNewSearch()
 {
     resultView->clear();
-    resultView->setPlaceholderText(
-        QStringLiteral("Йде пошук гравця '%1'...").arg(currentNickname));
+    resultView->setPlaceholderText(QStringLiteral("Йде пошук гравця '%1'...").arg(currentNickname));
     setSearchEnabled(false);
     accountId.clear();
     playerData = QJsonObject();
@@ -178,9 +177,10 @@ void StatsDialog::requestAccountId(const QString& nickname)
     qInfo().noquote() << "Requesting Account ID for:" << nickname;
     connect(networkManager, &QNetworkAccessManager::finished, this,
             &StatsDialog::onAccountIdReplyFinished);
-    sendRequest(QStringLiteral("/wot/account/list/"), {{QStringLiteral("application_id"), applicationId},
-                                                      {QStringLiteral("search"), nickname},
-                                                      {QStringLiteral("limit"), QStringLiteral("1")}});
+    sendRequest(QStringLiteral("/wot/account/list/"),
+                {{QStringLiteral("application_id"), applicationId},
+                 {QStringLiteral("search"), nickname},
+                 {QStringLiteral("limit"), QStringLiteral("1")}});
 }
 
 void StatsDialog::requestPlayerInfo(const QString& playerAccountId)
@@ -266,8 +266,8 @@ void StatsDialog::onAccountIdReplyFinished(QNetworkReply* reply)
         showError(QStringLiteral("Гравець з нікнеймом '%1' не знайдений.").arg(currentNickname));
         return;
     }
-    accountId = QString::number(
-        players.first().toObject().value(QStringLiteral("account_id")).toInteger());
+    accountId =
+        QString::number(players.first().toObject().value(QStringLiteral("account_id")).toInteger());
     qInfo().noquote() << "Account ID found:" << accountId;
     resultView->setPlaceholderText(
         QStringLiteral("Отримання статистики для ID: %1...").arg(accountId));
@@ -290,8 +290,8 @@ void StatsDialog::onPlayerInfoReplyFinished(QNetworkReply* reply)
     }
     QJsonObject object;
     if (!parseObject(reply->readAll(), object)) {
-        showError(QStringLiteral(
-            "Помилка: Не вдалося розпарсити JSON відповідь статистики гравця."));
+        showError(
+            QStringLiteral("Помилка: Не вдалося розпарсити JSON відповідь статистики гравця."));
         return;
     }
     const QString apiError = apiErrorText(object);
@@ -344,8 +344,7 @@ void StatsDialog::onClanInfoReplyFinished(QNetworkReply* reply)
                              << (message.isString() ? message.toString()
                                                     : QStringLiteral("Unknown API error"));
     } else {
-        const QJsonValue entry =
-            object.value(QStringLiteral("data")).toObject().value(accountId);
+        const QJsonValue entry = object.value(QStringLiteral("data")).toObject().value(accountId);
         if (entry.isUndefined() || entry.isNull()) {
             tag = QStringLiteral("Без клану");
         } else {
@@ -353,8 +352,8 @@ void StatsDialog::onClanInfoReplyFinished(QNetworkReply* reply)
                                                 .value(QStringLiteral("clan"))
                                                 .toObject()
                                                 .value(QStringLiteral("tag"));
-            tag = clanTagValue.isString() ? clanTagValue.toString()
-                                          : QStringLiteral("[Немає тегу]");
+            tag =
+                clanTagValue.isString() ? clanTagValue.toString() : QStringLiteral("[Немає тегу]");
         }
     }
     reply->deleteLater();
@@ -392,8 +391,7 @@ void StatsDialog::displayStats()
     html += QStringLiteral("<hr>");
     html += QStringLiteral("<p><b>Кількість боїв:</b> %L1</p>").arg(battles);
     if (battles < 1) {
-        html += QStringLiteral(
-            "<p><i>Недостатньо боїв для розрахунку середніх значень.</i></p>");
+        html += QStringLiteral("<p><i>Недостатньо боїв для розрахунку середніх значень.</i></p>");
     } else {
         html += QStringLiteral("<p><b>Відсоток перемог:</b> %1%</p>").arg(ratio(wins, battles));
         if (shots < 1) {
@@ -401,7 +399,8 @@ void StatsDialog::displayStats()
         } else {
             html += QStringLiteral("<p><b>Відсоток влучень:</b> %1%</p>").arg(ratio(hits, shots));
         }
-        html += QStringLiteral("<p><b>Середня шкода:</b> %1</p>").arg(average(damageDealt, battles));
+        html +=
+            QStringLiteral("<p><b>Середня шкода:</b> %1</p>").arg(average(damageDealt, battles));
         html += QStringLiteral("<p><b>Середній досвід:</b> %1</p>").arg(average(xp, battles));
     }
     html += QStringLiteral("<p><b>Максимум знищено за бій:</b> %1</p>").arg(maxFrags);

@@ -50,7 +50,7 @@ void captureMessage(QtMsgType, const QMessageLogContext&, const QString& text)
 
 const QString kNameFile = QStringLiteral("User Data/userdata.txt");
 
-}  // namespace
+} // namespace
 
 class TestDialogCommands : public QObject
 {
@@ -99,37 +99,43 @@ void TestDialogCommands::cleanup()
 
 void TestDialogCommands::setUsername_data()
 {
-    QTest::addColumn<QByteArray>("stored");        // null: no name file
-    QTest::addColumn<QString>("typed");            // null: cancel without typing
+    QTest::addColumn<QByteArray>("stored"); // null: no name file
+    QTest::addColumn<QString>("typed");     // null: cancel without typing
     QTest::addColumn<bool>("accept");
-    QTest::addColumn<QByteArray>("storedAfter");   // null: no name file
+    QTest::addColumn<QByteArray>("storedAfter"); // null: no name file
     QTest::addColumn<QStringList>("newLogLines");
-    QTest::addColumn<QString>("boxKind");          // empty: no box after the input
+    QTest::addColumn<QString>("boxKind"); // empty: no box after the input
     QTest::addColumn<QString>("boxTitle");
     QTest::addColumn<QString>("boxText");
     QTest::addColumn<OperationRecord>("logged");
 
     QTest::newRow("trimmed, inner spaces kept")
-        << QByteArray() << "  Player_1  " << true << QByteArray("Player_1") << QStringList{"Ім'я користувача 'Player_1' успішно встановлено та збережено."}
-        << "information" << "Ім'я користувача" << "Ім'я успішно збережено."
-        << record("MainWindow::SetUsername", true, "Player_1");
+        << QByteArray() << "  Player_1  " << true << QByteArray("Player_1")
+        << QStringList{"Ім'я користувача 'Player_1' успішно встановлено та збережено."}
+        << "information"
+        << "Ім'я користувача"
+        << "Ім'я успішно збережено." << record("MainWindow::SetUsername", true, "Player_1");
     QTest::newRow("replaces the stored name")
         << QByteArray("Old One") << " Новий Гравець" << true << QByteArray("Новий Гравець")
         << QStringList{"Ім'я користувача 'Новий Гравець' успішно встановлено та збережено."}
-        << "information" << "Ім'я користувача" << "Ім'я успішно збережено."
-        << record("MainWindow::SetUsername", true, "Новий Гравець");
-    QTest::newRow("spaces only")
-        << QByteArray("Keep") << "    " << true << QByteArray("Keep") << QStringList{}
-        << "warning" << "Встановлення імені" << "Ім'я користувача не може бути порожнім."
-        << record("MainWindow::SetUsername", false, "Attempted to set empty name");
-    QTest::newRow("cancel")
-        << QByteArray() << QString() << false << QByteArray() << QStringList{"Встановлення імені скасовано."}
-        << "" << "" << ""
-        << record("MainWindow::SetUsername", false, "Cancelled by user");
+        << "information"
+        << "Ім'я користувача"
+        << "Ім'я успішно збережено." << record("MainWindow::SetUsername", true, "Новий Гравець");
+    QTest::newRow("spaces only") << QByteArray("Keep") << "    " << true << QByteArray("Keep")
+                                 << QStringList{} << "warning"
+                                 << "Встановлення імені"
+                                 << "Ім'я користувача не може бути порожнім."
+                                 << record("MainWindow::SetUsername", false,
+                                           "Attempted to set empty name");
+    QTest::newRow("cancel") << QByteArray() << QString() << false << QByteArray()
+                            << QStringList{"Встановлення імені скасовано."} << ""
+                            << ""
+                            << "" << record("MainWindow::SetUsername", false, "Cancelled by user");
     QTest::newRow("cancel after typing")
         << QByteArray("Keep") << "Typed" << false << QByteArray("Keep")
-        << QStringList{"Встановлення імені скасовано."} << "" << "" << ""
-        << record("MainWindow::SetUsername", false, "Cancelled by user");
+        << QStringList{"Встановлення імені скасовано."} << ""
+        << ""
+        << "" << record("MainWindow::SetUsername", false, "Cancelled by user");
 }
 
 void TestDialogCommands::setUsername()
@@ -171,7 +177,7 @@ void TestDialogCommands::setUsername()
     QCOMPARE(input.kind, QString("input"));
     QCOMPARE(input.title, QString("Встановлення імені користувача"));
     QCOMPARE(input.text, QString("Введіть ваш нікнейм World of Tanks:"));
-    QCOMPARE(input.inputText, QString::fromUtf8(stored));  // pre-filled with the stored name
+    QCOMPARE(input.inputText, QString::fromUtf8(stored)); // pre-filled with the stored name
     if (!boxKind.isEmpty()) {
         const SeenBox box = responder.seen().at(1);
         QCOMPARE(box.kind, boxKind);
@@ -197,7 +203,7 @@ void TestDialogCommands::setUsername_storeFailureIsReported()
     click(window, "setUsernameButton");
 
     QCOMPARE(responder.seen().size(), 2);
-    QCOMPARE(responder.seen()[0].inputText, QString());  // the unreadable name is silently empty
+    QCOMPARE(responder.seen()[0].inputText, QString()); // the unreadable name is silently empty
     const QString message = "Не вдалося відкрити файл User Data/userdata.txt для запису.";
     const QString text = "Не вдалося зберегти ім'я користувача: " + message;
     QCOMPARE(responder.seen()[1].kind, QString("warning"));
@@ -211,7 +217,7 @@ void TestDialogCommands::setUsername_storeFailureIsReported()
 void TestDialogCommands::showUsername_data()
 {
     QTest::addColumn<bool>("nameIsFolder");
-    QTest::addColumn<QByteArray>("stored");  // null: no name file
+    QTest::addColumn<QByteArray>("stored"); // null: no name file
     QTest::addColumn<QString>("boxKind");
     QTest::addColumn<QString>("boxTitle");
     QTest::addColumn<QString>("boxText");
@@ -220,24 +226,29 @@ void TestDialogCommands::showUsername_data()
 
     const QString readError = "Не вдалося відкрити файл User Data/userdata.txt для читання.";
     QTest::newRow("stored") << false << QByteArray("Козак UA\nsecond line") << "information"
-                            << "Ім'я користувача" << "Поточне ім'я користувача: Козак UA"
+                            << "Ім'я користувача"
+                            << "Поточне ім'я користувача: Козак UA"
                             << "Поточне ім'я користувача: Козак UA" << QList<OperationRecord>{};
-    QTest::newRow("none stored")
-        << false << QByteArray() << "information" << "Ім'я користувача"
-        << "Ім'я користувача ще не встановлено або файл не знайдено."
-        << "Ім'я користувача не знайдено."
-        << QList<OperationRecord>{record("ProfileManager::loadNameFromFile", false,
-                                         "Username not set or file not found")};
-    QTest::newRow("empty file")
-        << false << QByteArray("") << "information" << "Ім'я користувача"
-        << "Ім'я користувача ще не встановлено або файл не знайдено."
-        << "Ім'я користувача не знайдено."
-        << QList<OperationRecord>{record("ProfileManager::loadNameFromFile", false,
-                                         "Username not set or file not found")};
-    QTest::newRow("unreadable")
-        << true << QByteArray() << "warning" << "Помилка завантаження"
-        << "Помилка завантаження імені: " + readError << "Помилка завантаження імені: " + readError
-        << QList<OperationRecord>{record("ProfileManager::loadNameFromFile", false, readError)};
+    QTest::newRow("none stored") << false << QByteArray() << "information"
+                                 << "Ім'я користувача"
+                                 << "Ім'я користувача ще не встановлено або файл не знайдено."
+                                 << "Ім'я користувача не знайдено."
+                                 << QList<OperationRecord>{
+                                        record("ProfileManager::loadNameFromFile", false,
+                                               "Username not set or file not found")};
+    QTest::newRow("empty file") << false << QByteArray("") << "information"
+                                << "Ім'я користувача"
+                                << "Ім'я користувача ще не встановлено або файл не знайдено."
+                                << "Ім'я користувача не знайдено."
+                                << QList<OperationRecord>{
+                                       record("ProfileManager::loadNameFromFile", false,
+                                              "Username not set or file not found")};
+    QTest::newRow("unreadable") << true << QByteArray() << "warning"
+                                << "Помилка завантаження"
+                                << "Помилка завантаження імені: " + readError
+                                << "Помилка завантаження імені: " + readError
+                                << QList<OperationRecord>{record("ProfileManager::loadNameFromFile",
+                                                                 false, readError)};
 }
 
 void TestDialogCommands::showUsername()
@@ -269,8 +280,8 @@ void TestDialogCommands::showUsername()
     QCOMPARE(logTexts(window).mid(linesBefore),
              (QStringList{"Завантаження імені користувача для показу...", logLine}));
     QCOMPARE(operationLog().mid(recordsBefore),
-             QList<OperationRecord>{record("MainWindow::ShowUsername", true,
-                                           "Attempting to load name for display")} +
+             QList<OperationRecord>{
+                 record("MainWindow::ShowUsername", true, "Attempting to load name for display")} +
                  extraRecords);
 }
 
@@ -281,16 +292,15 @@ void TestDialogCommands::exit_logsExitThenApplicationExit()
         MainWindow window;
         window.show();
         QTimer::singleShot(0, &window, [&] { click(window, "exitButton"); });
-        QTimer::singleShot(5000, qApp, [] { QCoreApplication::exit(99); });  // never hang
+        QTimer::singleShot(5000, qApp, [] { QCoreApplication::exit(99); }); // never hang
         exitCode = QApplication::exec();
         QCOMPARE(logTexts(window).constLast(), QString("Завершення роботи програми..."));
         QCOMPARE(operationLog().constLast(), record("MainWindow::Exit", true));
     }
     QCOMPARE(exitCode, 0);
     const QList<OperationRecord> log = operationLog();
-    QCOMPARE(log.mid(log.size() - 2),
-             (QList<OperationRecord>{record("MainWindow::Exit", true),
-                                     record("Application::Exit", true)}));
+    QCOMPARE(log.mid(log.size() - 2), (QList<OperationRecord>{record("MainWindow::Exit", true),
+                                                              record("Application::Exit", true)}));
 }
 
 void TestDialogCommands::dialogCommand_logsTwoLinesAndOneRecord_data()
@@ -302,12 +312,21 @@ void TestDialogCommands::dialogCommand_logsTwoLinesAndOneRecord_data()
     QTest::addColumn<QString>("closing");
     QTest::addColumn<bool>("closeByButton");
 
-    QTest::newRow("help, close button") << "helpButton" << "HelpDialog" << "Відкриття вікна довідки..."
-                                        << "MainWindow::ShowHelp" << "Вікно довідки закрито." << true;
-    QTest::newRow("help, window close") << "helpButton" << "HelpDialog" << "Відкриття вікна довідки..."
-                                        << "MainWindow::ShowHelp" << "Вікно довідки закрито." << false;
-    QTest::newRow("stats") << "statsButton" << "StatsDialog" << "Відкриття вікна статистики гравця..."
-                           << "MainWindow::ShowStats" << "Вікно статистики гравця закрито." << true;
+    QTest::newRow("help, close button") << "helpButton"
+                                        << "HelpDialog"
+                                        << "Відкриття вікна довідки..."
+                                        << "MainWindow::ShowHelp"
+                                        << "Вікно довідки закрито." << true;
+    QTest::newRow("help, window close") << "helpButton"
+                                        << "HelpDialog"
+                                        << "Відкриття вікна довідки..."
+                                        << "MainWindow::ShowHelp"
+                                        << "Вікно довідки закрито." << false;
+    QTest::newRow("stats") << "statsButton"
+                           << "StatsDialog"
+                           << "Відкриття вікна статистики гравця..."
+                           << "MainWindow::ShowStats"
+                           << "Вікно статистики гравця закрито." << true;
 }
 
 void TestDialogCommands::dialogCommand_logsTwoLinesAndOneRecord()
@@ -339,7 +358,7 @@ void TestDialogCommands::dialogCommand_logsTwoLinesAndOneRecord()
     QCOMPARE(parentSeen, &window);
     QCOMPARE(logTexts(window).mid(linesBefore), (QStringList{opening, closing}));
     QCOMPARE(operationLog().mid(recordsBefore), QList<OperationRecord>{record(operation, true)});
-    QVERIFY(window.findChildren<QDialog*>().isEmpty());  // destroyed once closed
+    QVERIFY(window.findChildren<QDialog*>().isEmpty()); // destroyed once closed
 }
 
 void TestDialogCommands::settingsMenu_holdsTheKeysItemOnly()
@@ -356,11 +375,12 @@ void TestDialogCommands::settingsMenu_holdsTheKeysItemOnly()
 
 void TestDialogCommands::apiKeys_keySetInDialogIsUsedByNextStatsDialog_data()
 {
-    QTest::addColumn<QString>("environmentId");  // empty: unset
+    QTest::addColumn<QString>("environmentId"); // empty: unset
     QTest::addColumn<QString>("expectedId");
-    QTest::newRow("stored key") << "" << "aaaabbbbccccddddeeeeffff00001111";
-    QTest::newRow("environment beats the store")
-        << "99998888777766665555444433332222" << "99998888777766665555444433332222";
+    QTest::newRow("stored key") << ""
+                                << "aaaabbbbccccddddeeeeffff00001111";
+    QTest::newRow("environment beats the store") << "99998888777766665555444433332222"
+                                                 << "99998888777766665555444433332222";
 }
 
 void TestDialogCommands::apiKeys_keySetInDialogIsUsedByNextStatsDialog()
@@ -391,9 +411,8 @@ void TestDialogCommands::apiKeys_keySetInDialogIsUsedByNextStatsDialog()
         responder.act([&](QWidget* dialog) {
             dialog->findChild<QLineEdit*>("nicknameEdit")->setText("Player_1");
             QTest::mouseClick(dialog->findChild<QPushButton*>("searchButton"), Qt::LeftButton);
-            QVERIFY(QTest::qWaitFor([&] {
-                return dialog->findChild<QPushButton*>("searchButton")->isEnabled();
-            }));
+            QVERIFY(QTest::qWaitFor(
+                [&] { return dialog->findChild<QPushButton*>("searchButton")->isEnabled(); }));
             dialog->close();
         });
 

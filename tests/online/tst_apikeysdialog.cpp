@@ -19,8 +19,7 @@ public:
     bool remove(const QString&) override { return false; }
 };
 
-template <typename T>
-T* child(ApiKeysDialog& dialog, const char* name)
+template <typename T> T* child(ApiKeysDialog& dialog, const char* name)
 {
     T* widget = dialog.findChild<T*>(QString::fromLatin1(name));
     if (!widget)
@@ -28,7 +27,7 @@ T* child(ApiKeysDialog& dialog, const char* name)
     return widget;
 }
 
-}  // namespace
+} // namespace
 
 class TestApiKeysDialog : public QObject
 {
@@ -75,7 +74,7 @@ void TestApiKeysDialog::form_maskedInputsAndTexts()
         QVERIFY(edit);
         QCOMPARE(edit->echoMode(), QLineEdit::Password);
         QVERIFY(edit->isEnabled());
-        QCOMPARE(edit->text(), QString());  // a stored key is never shown, not even masked
+        QCOMPARE(edit->text(), QString()); // a stored key is never shown, not even masked
     }
     QCOMPARE(child<QLabel>(dialog, "introLabel")->text(),
              QString("Ключі зберігаються у сховищі облікових даних системи і не записуються у "
@@ -92,15 +91,23 @@ void TestApiKeysDialog::status_namesWhereEachKeyComesFrom_data()
 {
     QTest::addColumn<QString>("environment");
     QTest::addColumn<QString>("stored");
-    QTest::addColumn<QString>("wgStatus");  // %1: the variable's name
+    QTest::addColumn<QString>("wgStatus"); // %1: the variable's name
     QTest::addColumn<bool>("removable");
 
-    QTest::newRow("nowhere") << "" << "" << "Не налаштовано." << false;
-    QTest::newRow("store") << "" << "k1" << "Збережено у сховищі облікових даних." << true;
+    QTest::newRow("nowhere") << ""
+                             << ""
+                             << "Не налаштовано." << false;
+    QTest::newRow("store") << ""
+                           << "k1"
+                           << "Збережено у сховищі облікових даних." << true;
     QTest::newRow("environment over store")
-        << "k2" << "k1" << "Задано змінною середовища %1 (вона має перевагу)." << true;
+        << "k2"
+        << "k1"
+        << "Задано змінною середовища %1 (вона має перевагу)." << true;
     QTest::newRow("environment only")
-        << "k2" << "" << "Задано змінною середовища %1 (вона має перевагу)." << false;
+        << "k2"
+        << ""
+        << "Задано змінною середовища %1 (вона має перевагу)." << false;
 }
 
 void TestApiKeysDialog::status_namesWhereEachKeyComesFrom()
@@ -121,10 +128,12 @@ void TestApiKeysDialog::status_namesWhereEachKeyComesFrom()
             qunsetenv(name.environmentVariable);
 
         ApiKeysDialog dialog;
-        const QString status = child<QLabel>(dialog, (prefix + std::string("StatusLabel")).c_str())->text();
+        const QString status =
+            child<QLabel>(dialog, (prefix + std::string("StatusLabel")).c_str())->text();
         QCOMPARE(status, QString(wgStatus).replace("%1", name.environmentVariable));
-        QCOMPARE(child<QPushButton>(dialog, (prefix + std::string("RemoveButton")).c_str())->isEnabled(),
-                 removable);
+        QCOMPARE(
+            child<QPushButton>(dialog, (prefix + std::string("RemoveButton")).c_str())->isEnabled(),
+            removable);
         qunsetenv(name.environmentVariable);
     }
 }
@@ -181,8 +190,9 @@ void TestApiKeysDialog::unavailableStore_saysSoAndNamesTheVariables()
              QString("Сховище облікових даних системи недоступне (наприклад, не запущено Secret "
                      "Service), тому ключі не можна зберегти тут. Задайте їх у змінних середовища "
                      "WG_APPLICATION_ID і GEMINI_API_KEY."));
-    for (const char* name : {"wgApplicationIdEdit", "geminiApiKeyEdit", "wgApplicationIdRemoveButton",
-                             "geminiApiKeyRemoveButton", "saveButton"})
+    for (const char* name :
+         {"wgApplicationIdEdit", "geminiApiKeyEdit", "wgApplicationIdRemoveButton",
+          "geminiApiKeyRemoveButton", "saveButton"})
         QVERIFY2(!child<QWidget>(dialog, name)->isEnabled(), name);
     QVERIFY(child<QPushButton>(dialog, "cancelButton")->isEnabled());
     QCOMPARE(child<QLabel>(dialog, "geminiApiKeyStatusLabel")->text(),
@@ -207,8 +217,10 @@ void TestApiKeysDialog::refusedWrite_warnsAndStaysOpen()
     QCOMPARE(responder.seen().size(), 2);
     QCOMPARE(responder.seen()[0].kind, QString("warning"));
     QCOMPARE(responder.seen()[0].title, QString("Ключі API"));
-    QCOMPARE(responder.seen()[0].text, QString("Не вдалося зберегти ключ у сховищі облікових даних."));
-    QCOMPARE(responder.seen()[1].text, QString("Не вдалося видалити ключ зі сховища облікових даних."));
+    QCOMPARE(responder.seen()[0].text,
+             QString("Не вдалося зберегти ключ у сховищі облікових даних."));
+    QCOMPARE(responder.seen()[1].text,
+             QString("Не вдалося видалити ключ зі сховища облікових даних."));
     QVERIFY(dialog.isVisible());
     QCOMPARE(dialog.result(), 0);
     QCOMPARE(store.read(kGeminiApiKey.storeKey), QString("kept"));

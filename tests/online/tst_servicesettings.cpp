@@ -37,9 +37,9 @@ private slots:
 private:
     static QNetworkReply* waitFor(QNetworkReply* reply);
 
-    const QList<QByteArray> variables_ = {"TARNWICK_WG_API_URL",  "TARNWICK_AI_API_URL",
-                                          "TARNWICK_AI_MODEL",    "TARNWICK_REQUEST_TIMEOUT_MS",
-                                          "WG_APPLICATION_ID",    "GEMINI_API_KEY"};
+    const QList<QByteArray> variables_ = {"TARNWICK_WG_API_URL", "TARNWICK_AI_API_URL",
+                                          "TARNWICK_AI_MODEL",   "TARNWICK_REQUEST_TIMEOUT_MS",
+                                          "WG_APPLICATION_ID",   "GEMINI_API_KEY"};
 };
 
 void TestServiceSettings::initTestCase()
@@ -74,23 +74,33 @@ void TestServiceSettings::endpoints_environmentThenSettingsThenDefault_data()
     QTest::addColumn<QString>("expectedAi");
     QTest::addColumn<QString>("expectedModel");
 
-    QTest::newRow("defaults") << "" << "" << "https://api.worldoftanks.eu"
+    QTest::newRow("defaults") << ""
+                              << ""
+                              << "https://api.worldoftanks.eu"
                               << "https://generativelanguage.googleapis.com"
                               << "gemini-flash-latest";
-    QTest::newRow("settings") << "" << "http://127.0.0.1:8081" << "http://127.0.0.1:8081"
-                              << "http://127.0.0.1:8081" << "http://127.0.0.1:8081";
-    QTest::newRow("environment beats settings")
-        << " http://127.0.0.1:9000/proxy " << "http://127.0.0.1:8081"
-        << "http://127.0.0.1:9000/proxy" << "http://127.0.0.1:9000/proxy"
-        << "http://127.0.0.1:9000/proxy";
+    QTest::newRow("settings") << ""
+                              << "http://127.0.0.1:8081"
+                              << "http://127.0.0.1:8081"
+                              << "http://127.0.0.1:8081"
+                              << "http://127.0.0.1:8081";
+    QTest::newRow("environment beats settings") << " http://127.0.0.1:9000/proxy "
+                                                << "http://127.0.0.1:8081"
+                                                << "http://127.0.0.1:9000/proxy"
+                                                << "http://127.0.0.1:9000/proxy"
+                                                << "http://127.0.0.1:9000/proxy";
     // A URL that cannot be a service base falls through to the next source; a model name is any
     // text.
-    QTest::newRow("bad environment URL") << "ftp://127.0.0.1/x" << "https://stored.example"
-                                         << "https://stored.example" << "https://stored.example"
+    QTest::newRow("bad environment URL") << "ftp://127.0.0.1/x"
+                                         << "https://stored.example"
+                                         << "https://stored.example"
+                                         << "https://stored.example"
                                          << "ftp://127.0.0.1/x";
     QTest::newRow("credentials in base URL dropped")
-        << "https://user:secret@127.0.0.1:9000/p?key=1" << ""
-        << "https://127.0.0.1:9000/p" << "https://127.0.0.1:9000/p"
+        << "https://user:secret@127.0.0.1:9000/p?key=1"
+        << ""
+        << "https://127.0.0.1:9000/p"
+        << "https://127.0.0.1:9000/p"
         << "https://user:secret@127.0.0.1:9000/p?key=1";
 }
 
@@ -124,8 +134,10 @@ void TestServiceSettings::serviceUrl_keepsPathPrefixOfBase_data()
     QTest::addColumn<QString>("expected");
     QTest::newRow("host only") << "https://api.worldoftanks.eu"
                                << "https://api.worldoftanks.eu/wot/account/list/";
-    QTest::newRow("trailing slash") << "http://127.0.0.1:81/" << "http://127.0.0.1:81/wot/account/list/";
-    QTest::newRow("prefix") << "http://127.0.0.1:81/wg/" << "http://127.0.0.1:81/wg/wot/account/list/";
+    QTest::newRow("trailing slash") << "http://127.0.0.1:81/"
+                                    << "http://127.0.0.1:81/wot/account/list/";
+    QTest::newRow("prefix") << "http://127.0.0.1:81/wg/"
+                            << "http://127.0.0.1:81/wg/wot/account/list/";
 }
 
 void TestServiceSettings::serviceUrl_keepsPathPrefixOfBase()
@@ -151,12 +163,18 @@ void TestServiceSettings::credentials_environmentBeatsStore_data()
     QTest::addColumn<QString>("expected");
     QTest::addColumn<int>("source");
 
-    QTest::newRow("nowhere") << "" << "" << "" << int(CredentialSource::None);
-    QTest::newRow("store") << "" << "from-store" << "from-store" << int(CredentialSource::Store);
-    QTest::newRow("environment beats store")
-        << "from-env" << "from-store" << "from-env" << int(CredentialSource::Environment);
-    QTest::newRow("blank environment is unset")
-        << "   " << "from-store" << "from-store" << int(CredentialSource::Store);
+    QTest::newRow("nowhere") << ""
+                             << ""
+                             << "" << int(CredentialSource::None);
+    QTest::newRow("store") << ""
+                           << "from-store"
+                           << "from-store" << int(CredentialSource::Store);
+    QTest::newRow("environment beats store") << "from-env"
+                                             << "from-store"
+                                             << "from-env" << int(CredentialSource::Environment);
+    QTest::newRow("blank environment is unset") << "   "
+                                                << "from-store"
+                                                << "from-store" << int(CredentialSource::Store);
 }
 
 void TestServiceSettings::credentials_environmentBeatsStore()

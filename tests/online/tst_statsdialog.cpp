@@ -31,7 +31,8 @@ using Items = QList<QPair<QString, QString>>;
 ScriptedReply accountFound(const QString& id = kAccount)
 {
     return ScriptedReply::json(
-        QStringLiteral(R"({"status":"ok","meta":{"count":1},"data":[{"nickname":"x","account_id":%1}]})")
+        QStringLiteral(
+            R"({"status":"ok","meta":{"count":1},"data":[{"nickname":"x","account_id":%1}]})")
             .arg(id)
             .toUtf8());
 }
@@ -78,9 +79,8 @@ public:
     MessageCapture()
     {
         messages().clear();
-        previous_ = qInstallMessageHandler([](QtMsgType, const QMessageLogContext&, const QString& text) {
-            messages().append(text);
-        });
+        previous_ = qInstallMessageHandler([](QtMsgType, const QMessageLogContext&,
+                                              const QString& text) { messages().append(text); });
     }
     ~MessageCapture() { qInstallMessageHandler(previous_); }
     static QStringList& messages()
@@ -93,7 +93,7 @@ private:
     QtMessageHandler previous_ = nullptr;
 };
 
-}  // namespace
+} // namespace
 
 class TestStatsDialog : public QObject
 {
@@ -175,8 +175,8 @@ void TestStatsDialog::search(StatsDialog& dialog, const QString& nickname)
 bool TestStatsDialog::waitIdle(StatsDialog& dialog, int requests)
 {
     auto* button = dialog.findChild<QPushButton*>("searchButton");
-    return QTest::qWaitFor([&] { return server_->requests().size() >= requests && button->isEnabled(); },
-                           10000);
+    return QTest::qWaitFor(
+        [&] { return server_->requests().size() >= requests && button->isEnabled(); }, 10000);
 }
 
 void TestStatsDialog::layout_titlesPlaceholdersAndNames()
@@ -222,9 +222,8 @@ void TestStatsDialog::lookup_threeRequestsThenSummary()
     QCOMPARE(requests[1].path, QString("/wot/account/info/"));
     QCOMPARE(requests[1].queryItems, (Items{{"application_id", kAppId}, {"account_id", kAccount}}));
     QCOMPARE(requests[2].path, QString("/wot/clans/accountinfo/"));
-    QCOMPARE(requests[2].queryItems, (Items{{"application_id", kAppId},
-                                            {"account_id", kAccount},
-                                            {"fields", "clan.tag"}}));
+    QCOMPARE(requests[2].queryItems,
+             (Items{{"application_id", kAppId}, {"account_id", kAccount}, {"fields", "clan.tag"}}));
     for (const RecordedRequest& request : requests) {
         QVERIFY(request.body.isEmpty());
     }
@@ -239,9 +238,9 @@ void TestStatsDialog::lookup_threeRequestsThenSummary()
     QVERIFY(dialog.findChild<QLineEdit*>("nicknameEdit")->isEnabled());
 
     const QStringList expectedDiagnostics = {
-        "Requesting Account ID for: Player_1", "Account ID found: 500123",
+        "Requesting Account ID for: Player_1",   "Account ID found: 500123",
         "Requesting Player Info for ID: 500123", "Player stats data received.",
-        "Requesting Clan Info for ID: 500123", "Clan info processed. Tag: ABC"};
+        "Requesting Clan Info for ID: 500123",   "Clan info processed. Tag: ABC"};
     QCOMPARE(capture.messages(), expectedDiagnostics);
 }
 
@@ -262,26 +261,27 @@ void TestStatsDialog::lookup_overTrustedTls()
 void TestStatsDialog::lookup_failures_data()
 {
     QTest::addColumn<QList<ScriptedReply>>("replies");
-    QTest::addColumn<QString>("message");  // %1 = the server's address
+    QTest::addColumn<QString>("message"); // %1 = the server's address
 
     const QString step1Url = "%1/wot/account/list/";
     const QString step2Url = "%1/wot/account/info/";
     const auto json = [](const char* body) { return ScriptedReply::json(body); };
 
-    QTest::newRow("1: network error")
-        << QList<ScriptedReply>{ScriptedReply::text("down", 503)}
-        << "Помилка мережі при пошуку ID: Error transferring " + step1Url +
-               " - server replied: Service Unavailable";
+    QTest::newRow("1: network error") << QList<ScriptedReply>{ScriptedReply::text("down", 503)}
+                                      << "Помилка мережі при пошуку ID: Error transferring " +
+                                             step1Url + " - server replied: Service Unavailable";
     QTest::newRow("1: connection dropped")
         // The network layer tries a dropped GET once more before it gives up.
         << QList<ScriptedReply>{ScriptedReply::disconnect(), ScriptedReply::disconnect()}
         << "Помилка мережі при пошуку ID: Connection closed";
     QTest::newRow("1: not JSON") << QList<ScriptedReply>{ScriptedReply::text("<html>oops</html>")}
                                  << "Помилка: Не вдалося розпарсити JSON відповідь для ID гравця.";
-    QTest::newRow("1: JSON array") << QList<ScriptedReply>{json("[]")}
-                                   << "Помилка: Не вдалося розпарсити JSON відповідь для ID гравця.";
+    QTest::newRow("1: JSON array")
+        << QList<ScriptedReply>{json("[]")}
+        << "Помилка: Не вдалося розпарсити JSON відповідь для ID гравця.";
     QTest::newRow("1: API error with message")
-        << QList<ScriptedReply>{json(R"({"status":"error","error":{"message":"INVALID_APPLICATION_ID"}})")}
+        << QList<ScriptedReply>{json(
+               R"({"status":"error","error":{"message":"INVALID_APPLICATION_ID"}})")}
         << "Помилка API пошуку ID: INVALID_APPLICATION_ID";
     QTest::newRow("1: API error, message not text")
         << QList<ScriptedReply>{json(R"({"status":"error","error":{"message":407}})")}
@@ -305,11 +305,14 @@ void TestStatsDialog::lookup_failures_data()
         << QList<ScriptedReply>{accountFound(), ScriptedReply::text("", 500)}
         << "Помилка мережі при отриманні статистики: Error transferring " + step2Url +
                " - server replied: Internal Server Error";
-    QTest::newRow("2: not JSON") << QList<ScriptedReply>{accountFound(), ScriptedReply::text("")}
-                                 << "Помилка: Не вдалося розпарсити JSON відповідь статистики гравця.";
+    QTest::newRow("2: not JSON")
+        << QList<ScriptedReply>{accountFound(), ScriptedReply::text("")}
+        << "Помилка: Не вдалося розпарсити JSON відповідь статистики гравця.";
     QTest::newRow("2: API error with message")
-        << QList<ScriptedReply>{accountFound(),
-                                json(R"({"status":"error","error":{"message":"ACCOUNT_ID_LIST_LIMIT_EXCEEDED"}})")}
+        << QList<
+               ScriptedReply>{accountFound(),
+                              json(
+                                  R"({"status":"error","error":{"message":"ACCOUNT_ID_LIST_LIMIT_EXCEEDED"}})")}
         << "Помилка API статистики гравця: ACCOUNT_ID_LIST_LIMIT_EXCEEDED";
     QTest::newRow("2: API error without message")
         << QList<ScriptedReply>{accountFound(), json(R"({"status":"fail","error":{}})")}
@@ -341,7 +344,7 @@ void TestStatsDialog::lookup_failures()
     StatsDialog dialog;
     search(dialog, " Player_1 ");
     QVERIFY(waitIdle(dialog, replies.size()));
-    QTest::qWait(50);  // a request the failure should not have started would arrive by now
+    QTest::qWait(50); // a request the failure should not have started would arrive by now
 
     QCOMPARE(server_->requests().size(), replies.size());
     const QString shown =
@@ -358,20 +361,20 @@ void TestStatsDialog::clanLine_data()
     const auto json = [](const char* body) { return ScriptedReply::json(body); };
 
     QTest::newRow("tag") << clanTagged("WG-EU") << "Клан: [WG-EU]";
-    QTest::newRow("no clan: null entry") << json(R"({"status":"ok","data":{"500123":null}})")
-                                         << "Клан: [Без клану]";
-    QTest::newRow("no clan: no entry") << json(R"({"status":"ok","data":{}})")
-                                       << "Клан: [Без клану]";
-    QTest::newRow("entry without tag") << json(R"({"status":"ok","data":{"500123":{"clan":{}}}})")
-                                       << "Клан: [[Немає тегу]]";
+    QTest::newRow("no clan: null entry")
+        << json(R"({"status":"ok","data":{"500123":null}})") << "Клан: [Без клану]";
+    QTest::newRow("no clan: no entry")
+        << json(R"({"status":"ok","data":{}})") << "Клан: [Без клану]";
+    QTest::newRow("entry without tag")
+        << json(R"({"status":"ok","data":{"500123":{"clan":{}}}})") << "Клан: [[Немає тегу]]";
     QTest::newRow("tag not text") << json(R"({"status":"ok","data":{"500123":{"clan":{"tag":7}}}})")
                                   << "Клан: [[Немає тегу]]";
     QTest::newRow("network error") << ScriptedReply::text("", 502) << "Клан: [[Помилка мережі]]";
     QTest::newRow("bad JSON") << ScriptedReply::text("{\"status\":") << "Клан: [[Помилка даних]]";
     QTest::newRow("API error") << json(R"({"status":"error","error":{"message":"X"}})")
                                << "Клан: [[Помилка API]]";
-    QTest::newRow("data not an object") << json(R"({"status":"ok","data":[]})")
-                                        << "Клан: [[Помилка API]]";
+    QTest::newRow("data not an object")
+        << json(R"({"status":"ok","data":[]})") << "Клан: [[Помилка API]]";
     QTest::newRow("no answer in time") << ScriptedReply::noAnswer() << "Клан: [[Помилка мережі]]";
 }
 
@@ -397,12 +400,13 @@ void TestStatsDialog::summary_battleEdgeCases_data()
     QTest::addColumn<QByteArray>("all");
     QTest::addColumn<QString>("expected");
 
-    QTest::newRow("no battles") << QByteArray(R"({"battles":0,"wins":0,"max_frags":0,"max_xp":0})")
-                                << QString(
-        "<h3>Статистика гравця: P</h3><p><b>Клан:</b> [T]</p><hr>"
-        "<p><b>Кількість боїв:</b> 0</p>"
-        "<p><i>Недостатньо боїв для розрахунку середніх значень.</i></p>"
-        "<p><b>Максимум знищено за бій:</b> 0</p><p><b>Максимальний досвід за бій:</b> 0</p>");
+    QTest::newRow("no battles")
+        << QByteArray(R"({"battles":0,"wins":0,"max_frags":0,"max_xp":0})")
+        << QString("<h3>Статистика гравця: P</h3><p><b>Клан:</b> [T]</p><hr>"
+                   "<p><b>Кількість боїв:</b> 0</p>"
+                   "<p><i>Недостатньо боїв для розрахунку середніх значень.</i></p>"
+                   "<p><b>Максимум знищено за бій:</b> 0</p><p><b>Максимальний досвід за бій:</b> "
+                   "0</p>");
     QTest::newRow("no shots")
         << QByteArray(R"({"battles":8,"wins":3,"hits":0,"shots":0,"damage_dealt":1001,"xp":17,)"
                       R"("max_frags":2,"max_xp":640})")
@@ -412,11 +416,13 @@ void TestStatsDialog::summary_battleEdgeCases_data()
                    "<p><b>Середня шкода:</b> 125.13</p><p><b>Середній досвід:</b> 2.13</p>"
                    "<p><b>Максимум знищено за бій:</b> 2</p>"
                    "<p><b>Максимальний досвід за бій:</b> 640</p>");
-    QTest::newRow("missing values read as 0") << QByteArray("{}") << QString(
-        "<h3>Статистика гравця: P</h3><p><b>Клан:</b> [T]</p><hr>"
-        "<p><b>Кількість боїв:</b> 0</p>"
-        "<p><i>Недостатньо боїв для розрахунку середніх значень.</i></p>"
-        "<p><b>Максимум знищено за бій:</b> 0</p><p><b>Максимальний досвід за бій:</b> 0</p>");
+    QTest::newRow("missing values read as 0")
+        << QByteArray("{}")
+        << QString("<h3>Статистика гравця: P</h3><p><b>Клан:</b> [T]</p><hr>"
+                   "<p><b>Кількість боїв:</b> 0</p>"
+                   "<p><i>Недостатньо боїв для розрахунку середніх значень.</i></p>"
+                   "<p><b>Максимум знищено за бій:</b> 0</p><p><b>Максимальний досвід за бій:</b> "
+                   "0</p>");
 }
 
 void TestStatsDialog::summary_battleEdgeCases()
@@ -468,7 +474,7 @@ void TestStatsDialog::searching_placeholdersAndDisabledControls()
     QCOMPARE(seen.size(), expected.size());
     for (int i = 0; i < seen.size(); ++i) {
         QCOMPARE(seen[i].placeholder, expected[i]);
-        QCOMPARE(seen[i].text, QString());  // the earlier result is gone while searching
+        QCOMPARE(seen[i].text, QString()); // the earlier result is gone while searching
         QVERIFY(!seen[i].searchEnabled);
         QVERIFY(!seen[i].editEnabled);
         QVERIFY(seen[i].closeEnabled);
@@ -550,8 +556,9 @@ void TestStatsDialog::outsideText_isShownAsText()
         R"({"status":"error","error":{"message":"<img src=x><a href='http://e.example'>fix</a>"}})"));
     search(dialog, "<i>x</i>");
     QVERIFY(waitIdle(dialog, 4));
-    QCOMPARE(view(dialog)->toPlainText(),
-             QString("Помилка:\nПомилка API пошуку ID: <img src=x><a href='http://e.example'>fix</a>"));
+    QCOMPARE(
+        view(dialog)->toPlainText(),
+        QString("Помилка:\nПомилка API пошуку ID: <img src=x><a href='http://e.example'>fix</a>"));
     server_->enqueue(ScriptedReply::json(R"({"status":"ok","data":[]})"));
     search(dialog, "<i>x</i>");
     QVERIFY(waitIdle(dialog, 5));
@@ -580,8 +587,10 @@ void TestStatsDialog::applicationId_neverInDiagnosticsOrErrors()
     const QString storedId = QStringLiteral("fedcba9876543210fedcba9876543210");
     installMemoryCredentialStore().write(kWgApplicationId.storeKey, storedId);
     qputenv("TARNWICK_REQUEST_TIMEOUT_MS", "300");
-    server_->enqueue(ScriptedReply::text("forbidden", 403));  // Qt names the URL in this error
-    server_->enqueue(accountFound()).enqueue(playerInfo(kOrdinaryStats)).enqueue(ScriptedReply::text("", 500));
+    server_->enqueue(ScriptedReply::text("forbidden", 403)); // Qt names the URL in this error
+    server_->enqueue(accountFound())
+        .enqueue(playerInfo(kOrdinaryStats))
+        .enqueue(ScriptedReply::text("", 500));
     server_->enqueue(ScriptedReply::noAnswer());
 
     MessageCapture capture;

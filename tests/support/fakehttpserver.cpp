@@ -63,15 +63,24 @@ protected:
 QByteArray reasonPhrase(int status)
 {
     switch (status) {
-    case 200: return "OK";
-    case 400: return "Bad Request";
-    case 401: return "Unauthorized";
-    case 403: return "Forbidden";
-    case 404: return "Not Found";
-    case 429: return "Too Many Requests";
-    case 500: return "Internal Server Error";
-    case 503: return "Service Unavailable";
-    default: return "Status";
+    case 200:
+        return "OK";
+    case 400:
+        return "Bad Request";
+    case 401:
+        return "Unauthorized";
+    case 403:
+        return "Forbidden";
+    case 404:
+        return "Not Found";
+    case 429:
+        return "Too Many Requests";
+    case 500:
+        return "Internal Server Error";
+    case 503:
+        return "Service Unavailable";
+    default:
+        return "Status";
     }
 }
 
@@ -115,7 +124,7 @@ bool takeRequest(QByteArray& buffer, RecordedRequest& request)
     return true;
 }
 
-}  // namespace
+} // namespace
 
 QByteArray RecordedRequest::header(const QByteArray& name) const
 {
@@ -269,9 +278,8 @@ void FakeHttpServer::handle(QTcpSocket* socket, const RecordedRequest& request)
     } else if (!script_.isEmpty()) {
         reply = script_.dequeue();
     } else {
-        reply = ScriptedReply::text("no reply scripted for " + request.method + ' ' +
-                                        request.target,
-                                    500);
+        reply = ScriptedReply::text(
+            "no reply scripted for " + request.method + ' ' + request.target, 500);
     }
     emit requestReceived(requests_.size() - 1);
 
@@ -298,8 +306,8 @@ void FakeHttpServer::act(QTcpSocket* socket, const ScriptedReply& reply)
     case ScriptedReply::Mode::Answer:
         break;
     }
-    QByteArray head = "HTTP/1.1 " + QByteArray::number(reply.status) + ' ' +
-                      reasonPhrase(reply.status) + "\r\n";
+    QByteArray head =
+        "HTTP/1.1 " + QByteArray::number(reply.status) + ' ' + reasonPhrase(reply.status) + "\r\n";
     head += "Content-Type: " + reply.contentType + "\r\n";
     head += "Content-Length: " + QByteArray::number(reply.body.size()) + "\r\n";
     for (const auto& [name, value] : reply.headers) {

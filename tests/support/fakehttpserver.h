@@ -19,10 +19,10 @@ class QTcpSocket;
 struct RecordedRequest
 {
     QByteArray method;
-    QByteArray target;  // as sent: path and query, still encoded
-    QString path;       // decoded
-    QList<QPair<QString, QString>> queryItems;     // decoded, in the order sent
-    QList<QPair<QByteArray, QByteArray>> headers;  // in the order sent
+    QByteArray target;                            // as sent: path and query, still encoded
+    QString path;                                 // decoded
+    QList<QPair<QString, QString>> queryItems;    // decoded, in the order sent
+    QList<QPair<QByteArray, QByteArray>> headers; // in the order sent
     QByteArray body;
 
     // The first header of that name (case-insensitive), empty when absent.
@@ -36,9 +36,9 @@ struct ScriptedReply
 {
     enum class Mode
     {
-        Answer,      // send status, headers and body, then close the connection
-        NoAnswer,    // keep the connection open and never answer (a service that hangs)
-        Disconnect,  // close the connection without answering
+        Answer,     // send status, headers and body, then close the connection
+        NoAnswer,   // keep the connection open and never answer (a service that hangs)
+        Disconnect, // close the connection without answering
     };
 
     Mode mode = Mode::Answer;
@@ -46,7 +46,7 @@ struct ScriptedReply
     QByteArray contentType = "application/json";
     QList<QPair<QByteArray, QByteArray>> headers;
     QByteArray body;
-    int delayMs = 0;  // wait this long before acting
+    int delayMs = 0; // wait this long before acting
 
     static ScriptedReply json(const QByteArray& body, int status = 200);
     static ScriptedReply text(const QByteArray& body, int status = 200);
