@@ -61,15 +61,13 @@ QHash<QString, QString> settingDisplayNames()
     };
 
     const QList<QPair<QString, QString>> cameraModeNames = {
-        {"strategicMode", "Стратегічний"}, {"artyMode", "Арт-САУ"},
-        {"arcadeMode", "Аркадний"},        {"sniperMode", "Снайперський"},
+        {"strategicMode", "Стратегічний"},  {"artyMode", "Арт-САУ"},
+        {"arcadeMode", "Аркадний"},         {"sniperMode", "Снайперський"},
         {"freeVideoMode", "Вільна камера"},
     };
     const QList<QPair<QString, QString>> cameraSettings = {
-        {"/horzInvert", "Інверсія по горизонталі"},
-        {"/vertInvert", "Інверсія по вертикалі"},
-        {"/keySensitivity", "Чутливість клавіатури"},
-        {"/sensitivity", "Чутливість миші"},
+        {"/horzInvert", "Інверсія по горизонталі"},     {"/vertInvert", "Інверсія по вертикалі"},
+        {"/keySensitivity", "Чутливість клавіатури"},   {"/sensitivity", "Чутливість миші"},
         {"/scrollSensitivity", "Чутливість прокрутки"},
     };
     for (const auto& [mode, modeName] : cameraModeNames)

@@ -1,9 +1,9 @@
 #pragma once
 
+#include "storage/filteredsettings.h"
+
 #include <QHash>
 #include <QString>
-
-#include "storage/filteredsettings.h"
 
 class QDialog;
 class QWidget;
@@ -15,4 +15,5 @@ QHash<QString, QString> settingDisplayNames();
 // The read-only view of the known settings of one file: a modeless dialog owned by parent
 // that deletes itself when closed. Categories come in the map's order, each bold and expanded;
 // a key without a display name is shown as it is. The caller shows the dialog.
-QDialog* createSettingsView(QWidget* parent, const QString& title, const FilteredSettings& settings);
+QDialog* createSettingsView(QWidget* parent, const QString& title,
+                            const FilteredSettings& settings);

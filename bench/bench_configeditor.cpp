@@ -5,9 +5,8 @@
 #include "storage/configeditor.h"
 
 #include <benchmark/benchmark.h>
-#include <pugixml.hpp>
-
 #include <filesystem>
+#include <pugixml.hpp>
 #include <string>
 #include <system_error>
 #include <tuple>
@@ -79,8 +78,7 @@ void bareLoadSave(benchmark::State& state, const WritableCopy* file)
             break;
         }
     }
-    state.SetBytesProcessed(
-        static_cast<int64_t>(state.iterations() * fs::file_size(file->path())));
+    state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * fs::file_size(file->path())));
 }
 
 // Two versions of the file's known settings with every value different, so that each save
@@ -103,8 +101,7 @@ void saveFilteredSettings(benchmark::State& state, const WritableCopy* file)
     std::size_t turn = 0;
     for (auto _ : state)
         editor.saveFilteredSettings(file->path(), versions[turn++ % versions.size()]);
-    state.SetBytesProcessed(
-        static_cast<int64_t>(state.iterations() * fs::file_size(file->path())));
+    state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * fs::file_size(file->path())));
 }
 
 } // namespace
@@ -141,8 +138,7 @@ int main(int argc, char** argv)
     for (const auto& [label, file, copy] :
          {std::tuple{"1MB", &small, &smallCopy}, std::tuple{"20MB", &large, &largeCopy}}) {
         const std::string size = label;
-        add("getFilteredSettings/" + size, "bareLoad/" + size, getFilteredSettings, bareLoad,
-            file);
+        add("getFilteredSettings/" + size, "bareLoad/" + size, getFilteredSettings, bareLoad, file);
         add("saveFilteredSettings/" + size, "bareLoadSave/" + size, saveFilteredSettings,
             bareLoadSave, copy);
     }

@@ -1,17 +1,16 @@
 #include "storage/configeditor.h"
 
+#include "storage/pathtext.h"
+#include "storage/safewrite.h"
+
 #include <algorithm>
 #include <iostream>
 #include <iterator>
+#include <pugixml.hpp>
 #include <stdexcept>
 #include <string>
 #include <string_view>
 #include <system_error>
-
-#include <pugixml.hpp>
-
-#include "storage/pathtext.h"
-#include "storage/safewrite.h"
 
 namespace fs = std::filesystem;
 
@@ -22,9 +21,9 @@ const char* const controlCategory = "Control Settings";
 const char* const graphicsCategory = "Graphics Settings";
 const char* const deviceCategory = "Device Settings";
 
-const char* const soundKeys[] = {"masterVolume", "volume_micVivox", "volume_vehicles",
-                                 "volume_music", "volume_effects", "volume_ambient",
-                                 "volume_gui", "volume_voice", "soundMode", "bass_boost"};
+const char* const soundKeys[] = {
+    "masterVolume",   "volume_micVivox", "volume_vehicles", "volume_music", "volume_effects",
+    "volume_ambient", "volume_gui",      "volume_voice",    "soundMode",    "bass_boost"};
 const char* const controlKeys[] = {"horzInvert", "vertInvert", "keySensitivity", "sensitivity",
                                    "scrollSensitivity"};
 const char* const graphicsKeys[] = {"graphicsSettingsVersion",
@@ -37,14 +36,13 @@ const char* const graphicsKeys[] = {"graphicsSettingsVersion",
                                     "brightnessDeferred",
                                     "contrastDeferred",
                                     "saturationDeferred"};
-const char* const deviceKeys[] = {"windowMode",       "windowedWidth",     "windowedHeight",
-                                  "fullscreenWidth",  "fullscreenHeight",  "fullscreenRefresh",
-                                  "aspectRatio",      "gamma",             "tripleBuffering"};
+const char* const deviceKeys[] = {
+    "windowMode",        "windowedWidth", "windowedHeight", "fullscreenWidth", "fullscreenHeight",
+    "fullscreenRefresh", "aspectRatio",   "gamma",          "tripleBuffering"};
 
 using Pairs = FilteredSettings::mapped_type;
 
-template <std::size_t N>
-bool isKnown(const char* const (&keys)[N], std::string_view name)
+template <std::size_t N> bool isKnown(const char* const (&keys)[N], std::string_view name)
 {
     return std::find(std::begin(keys), std::end(keys), name) != std::end(keys);
 }
@@ -247,8 +245,7 @@ void ConfigEditor::saveFilteredSettings(const fs::path& configPath,
     for (const auto& [category, pairs] : settings) {
         const pugi::xml_node node = categoryNode(root, category);
         if (!node) {
-            warn("Warning: Category node not found in XML for category during save: " +
-                 category);
+            warn("Warning: Category node not found in XML for category during save: " + category);
             continue;
         }
         writeCategory(node, category, pairs);

@@ -1,8 +1,8 @@
 #pragma once
 
-#include <filesystem>
-
 #include "storage/filteredsettings.h"
+
+#include <filesystem>
 
 // Reads the known settings of a preferences file and writes edited values back into it.
 class ConfigEditor

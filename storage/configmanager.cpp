@@ -1,12 +1,12 @@
 #include "storage/configmanager.h"
 
-#include <stdexcept>
-#include <string>
-#include <system_error>
-
 #include "storage/gamepaths.h"
 #include "storage/pathtext.h"
 #include "storage/safewrite.h"
+
+#include <stdexcept>
+#include <string>
+#include <system_error>
 
 namespace fs = std::filesystem;
 

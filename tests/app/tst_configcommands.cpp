@@ -1,3 +1,10 @@
+#include "app/mainwindow.h"
+#include "app/settingsview.h"
+#include "modalresponder.h"
+#include "operationlog.h"
+#include "storage/safewrite.h"
+#include "testenvironment.h"
+
 #include <QDialog>
 #include <QDir>
 #include <QFile>
@@ -14,13 +21,6 @@
 #include <QTreeWidget>
 #include <filesystem>
 #include <system_error>
-
-#include "app/mainwindow.h"
-#include "app/settingsview.h"
-#include "modalresponder.h"
-#include "operationlog.h"
-#include "storage/safewrite.h"
-#include "testenvironment.h"
 
 Q_DECLARE_METATYPE(OperationRecord)
 
@@ -89,8 +89,7 @@ static QString userConfigs()
 // The lines that commands added to the log area after start-up, without their time stamps.
 static QStringList commandLogLines(const MainWindow& window)
 {
-    static const QRegularExpression stamp(
-        QStringLiteral(R"(^\d{4}-\d\d-\d\d \d\d:\d\d:\d\d \| )"));
+    static const QRegularExpression stamp(QStringLiteral(R"(^\d{4}-\d\d-\d\d \d\d:\d\d:\d\d \| )"));
     auto* area = window.findChild<QPlainTextEdit*>(QStringLiteral("outputLogArea"));
     QStringList texts;
     for (const QString& line : area->toPlainText().split(QLatin1Char('\n'))) {
@@ -158,27 +157,39 @@ static QString systemText(std::errc error)
 void ConfigCommandsTest::displayNames_table_data()
 {
     QTest::addColumn<QString>("key");
-    QTest::addColumn<QString>("name");  // empty: the key has no display name
-    QTest::newRow("first fixed row") << "masterVolume" << "Загальна гучність";
-    QTest::newRow("last fixed row") << "tripleBuffering" << "Потрійна буферизація";
-    QTest::newRow("apostrophe") << "OBJECT_LOD" << "Деталізація об'єктів";
+    QTest::addColumn<QString>("name"); // empty: the key has no display name
+    QTest::newRow("first fixed row") << "masterVolume"
+                                     << "Загальна гучність";
+    QTest::newRow("last fixed row") << "tripleBuffering"
+                                    << "Потрійна буферизація";
+    QTest::newRow("apostrophe") << "OBJECT_LOD"
+                                << "Деталізація об'єктів";
     QTest::newRow("graphics entry") << "SNIPER_MODE_EFFECTS_QUALITY"
                                     << "Якість ефектів (снайп. режим)";
-    QTest::newRow("device") << "fullscreenRefresh" << "Частота оновлення";
-    QTest::newRow("camera: first mode, first setting")
-        << "strategicMode/horzInvert" << "Стратегічний: Інверсія по горизонталі";
-    QTest::newRow("camera: arty") << "artyMode/keySensitivity" << "Арт-САУ: Чутливість клавіатури";
+    QTest::newRow("device") << "fullscreenRefresh"
+                            << "Частота оновлення";
+    QTest::newRow("camera: first mode, first setting") << "strategicMode/horzInvert"
+                                                       << "Стратегічний: Інверсія по горизонталі";
+    QTest::newRow("camera: arty") << "artyMode/keySensitivity"
+                                  << "Арт-САУ: Чутливість клавіатури";
     QTest::newRow("camera: sniper") << "sniperMode/horzInvert"
                                     << "Снайперський: Інверсія по горизонталі";
-    QTest::newRow("camera: arcade") << "arcadeMode/sensitivity" << "Аркадний: Чутливість миші";
-    QTest::newRow("camera: last mode, last setting")
-        << "freeVideoMode/scrollSensitivity" << "Вільна камера: Чутливість прокрутки";
-    QTest::newRow("known sound key without a name") << "bass_boost" << "";
-    QTest::newRow("known graphics key without a name") << "graphicsSettingsVersionMinor" << "";
-    QTest::newRow("mode names alone") << "sniperMode" << "";
-    QTest::newRow("case matters") << "SniperMode/horzInvert" << "";
-    QTest::newRow("other camera mode") << "assaultSPG/horzInvert" << "";
-    QTest::newRow("camera setting outside the five") << "sniperMode/zoom" << "";
+    QTest::newRow("camera: arcade") << "arcadeMode/sensitivity"
+                                    << "Аркадний: Чутливість миші";
+    QTest::newRow("camera: last mode, last setting") << "freeVideoMode/scrollSensitivity"
+                                                     << "Вільна камера: Чутливість прокрутки";
+    QTest::newRow("known sound key without a name") << "bass_boost"
+                                                    << "";
+    QTest::newRow("known graphics key without a name") << "graphicsSettingsVersionMinor"
+                                                       << "";
+    QTest::newRow("mode names alone") << "sniperMode"
+                                      << "";
+    QTest::newRow("case matters") << "SniperMode/horzInvert"
+                                  << "";
+    QTest::newRow("other camera mode") << "assaultSPG/horzInvert"
+                                       << "";
+    QTest::newRow("camera setting outside the five") << "sniperMode/zoom"
+                                                     << "";
 }
 
 void ConfigCommandsTest::displayNames_table()
@@ -261,11 +272,10 @@ void ConfigCommandsTest::showUserConfig_opensViewWithNamesInByteOrder()
              QStringList({"Спроба відображення відфільтрованих налаштувань: my.xml",
                           "Відфільтровані налаштування з 'my.xml' відображено."}));
     QCOMPARE(commandRecords(),
-             QList<OperationRecord>(
-                 {record("MainWindow::DisplayКонфіг Користувача", true,
-                         "Attempting to display filtered my.xml"),
-                  record("ConfigEditor::getFilteredSettings", true,
-                         "Displayed filtered settings for my.xml")}));
+             QList<OperationRecord>({record("MainWindow::DisplayКонфіг Користувача", true,
+                                            "Attempting to display filtered my.xml"),
+                                     record("ConfigEditor::getFilteredSettings", true,
+                                            "Displayed filtered settings for my.xml")}));
     QCOMPARE(readBytes(path), userConfig);
 }
 
@@ -284,28 +294,28 @@ void ConfigCommandsTest::showGameConfig_opensViewOfTheGameFile()
     QCOMPARE(views.first()->windowTitle(), QStringLiteral("Поточний Конфіг Гри: preferences.xml"));
     const QStringList rows = treeRows(views.first()->findChild<QTreeWidget*>());
     QCOMPARE(rows.first(), QStringLiteral("Control Settings"));
-    for (const char* row : {"  Аркадний: Чутливість миші = 0.850000",
-                            "  Снайперський: Інверсія по горизонталі = false",
-                            "  assaultSPG/horzInvert = false", "  Режим вікна = 2",
-                            "  Версія налаштувань графіки = 4", "  RENDER_PIPELINE = 0",
-                            "  Режим згладжування = 2", "  Режим звуку = ",
-                            "  Гучність мікрофону (Vivox) = 0.400000"})
+    for (const char* row :
+         {"  Аркадний: Чутливість миші = 0.850000",
+          "  Снайперський: Інверсія по горизонталі = false", "  assaultSPG/horzInvert = false",
+          "  Режим вікна = 2", "  Версія налаштувань графіки = 4", "  RENDER_PIPELINE = 0",
+          "  Режим згладжування = 2",
+          "  Режим звуку = ", "  Гучність мікрофону (Vivox) = 0.400000"})
         QVERIFY2(rows.contains(QString::fromUtf8(row)), row);
     QCOMPARE(rows.filter(QRegularExpression(QStringLiteral("^[^ ]"))),
-             QStringList({"Control Settings", "Device Settings", "Graphics Settings",
-                          "Sound Settings"}));
+             QStringList(
+                 {"Control Settings", "Device Settings", "Graphics Settings", "Sound Settings"}));
 
     QCOMPARE(commandLogLines(window),
              QStringList({"Перегляд поточного конфігу гри...",
                           "Спроба відображення відфільтрованих налаштувань: preferences.xml",
                           "Відфільтровані налаштування з 'preferences.xml' відображено."}));
     QCOMPARE(commandRecords(),
-             QList<OperationRecord>({record("MainWindow::CheckCurrentConfig", true,
-                                            "Attempting to view game config"),
-                                     record("MainWindow::DisplayПоточний Конфіг Гри", true,
-                                            "Attempting to display filtered preferences.xml"),
-                                     record("ConfigEditor::getFilteredSettings", true,
-                                            "Displayed filtered settings for preferences.xml")}));
+             QList<OperationRecord>(
+                 {record("MainWindow::CheckCurrentConfig", true, "Attempting to view game config"),
+                  record("MainWindow::DisplayПоточний Конфіг Гри", true,
+                         "Attempting to display filtered preferences.xml"),
+                  record("ConfigEditor::getFilteredSettings", true,
+                         "Displayed filtered settings for preferences.xml")}));
     QCOMPARE(readBytes(game), readBytes(testDataPath("preferences_realistic.xml")));
 }
 
@@ -331,7 +341,7 @@ void ConfigCommandsTest::views_areIndependentAndDeleteThemselves()
     QVERIFY(!second.isNull() && second->isVisible());
     QCOMPARE(treeRows(second->findChild<QTreeWidget*>()).size(), 12);
 
-    second->close();  // the title-bar button
+    second->close(); // the title-bar button
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     QVERIFY(second.isNull());
 }
@@ -340,10 +350,10 @@ void ConfigCommandsTest::show_noKnownSettings_boxComesBeforeLogLine()
 {
     TestEnvironment env;
     MainWindow window;
-    const QString incomplete = env.writeFile(QStringLiteral("User Configs/порожній.xml"),
-                                             "<root><other>1</other></root>");
-    const QString complete = env.writeFile(QStringLiteral("User Configs/empty.xml"),
-                                           noKnownSettings);
+    const QString incomplete =
+        env.writeFile(QStringLiteral("User Configs/порожній.xml"), "<root><other>1</other></root>");
+    const QString complete =
+        env.writeFile(QStringLiteral("User Configs/empty.xml"), noKnownSettings);
     QStringList logWhenBoxShown;
     const auto pressOkAfterLooking = [&](QWidget* box) {
         logWhenBoxShown << commandLogLines(window).last();
@@ -356,14 +366,16 @@ void ConfigCommandsTest::show_noKnownSettings_boxComesBeforeLogLine()
     click(window, "showConfigButton");
     click(window, "showConfigButton");
 
-    QCOMPARE(boxesSeen(responder),
-             QStringList({"file|" + chooserTitle, "warning|" + viewGate + " - Попередження валідації",
-                          "warning|Перегляд налаштувань", "file|" + chooserTitle,
-                          "warning|Перегляд налаштувань"}));
+    QCOMPARE(
+        boxesSeen(responder),
+        QStringList({"file|" + chooserTitle, "warning|" + viewGate + " - Попередження валідації",
+                     "warning|Перегляд налаштувань", "file|" + chooserTitle,
+                     "warning|Перегляд налаштувань"}));
     QCOMPARE(responder.seen()[2].text,
              QStringLiteral("Не знайдено відомих налаштувань у файлі порожній.xml"));
     QCOMPARE(responder.seen()[2].buttons, QStringList{"Ok"});
-    QCOMPARE(responder.seen()[4].text, QStringLiteral("Не знайдено відомих налаштувань у файлі empty.xml"));
+    QCOMPARE(responder.seen()[4].text,
+             QStringLiteral("Не знайдено відомих налаштувань у файлі empty.xml"));
     QCOMPARE(responder.unexpected().size(), 0);
     QCOMPARE(logWhenBoxShown,
              QStringList({"Спроба відображення відфільтрованих налаштувань: порожній.xml",
@@ -389,11 +401,11 @@ void ConfigCommandsTest::show_failuresAreReported_data()
 {
     QTest::addColumn<QString>("button");
     QTest::addColumn<QString>("setup");
-    QTest::addColumn<QStringList>("boxes");   // after the chooser, when it opens
-    QTest::addColumn<QStringList>("log");     // %1: the file's path; the last line may end in
-                                              // the system's reason
-    QTest::addColumn<QList<OperationRecord>>("records");  // details: %1 as above
-    QTest::addColumn<QString>("reason");      // empty: texts are exact
+    QTest::addColumn<QStringList>("boxes"); // after the chooser, when it opens
+    QTest::addColumn<QStringList>("log");   // %1: the file's path; the last line may end in
+                                            // the system's reason
+    QTest::addColumn<QList<OperationRecord>>("records"); // details: %1 as above
+    QTest::addColumn<QString>("reason");                 // empty: texts are exact
 
     const OperationRecord userAttempt = record("MainWindow::DisplayКонфіг Користувача", true,
                                                "Attempting to display filtered c.xml");
@@ -401,7 +413,8 @@ void ConfigCommandsTest::show_failuresAreReported_data()
         record("MainWindow::CheckCurrentConfig", true, "Attempting to view game config");
     const OperationRecord gameAttempt = record("MainWindow::DisplayПоточний Конфіг Гри", true,
                                                "Attempting to display filtered preferences.xml");
-    const QString userLine = QStringLiteral("Спроба відображення відфільтрованих налаштувань: c.xml");
+    const QString userLine =
+        QStringLiteral("Спроба відображення відфільтрованих налаштувань: c.xml");
     const QString gameLine =
         QStringLiteral("Спроба відображення відфільтрованих налаштувань: preferences.xml");
     const QString refusedLine =
@@ -410,45 +423,48 @@ void ConfigCommandsTest::show_failuresAreReported_data()
     const QString readError = QStringLiteral("Відсутній кореневий елемент <root> у файлі: %1");
 
     QTest::newRow("user config: chooser cancelled")
-        << "showConfigButton" << "cancel" << QStringList()
-        << QStringList{"Перегляд конфігу користувача скасовано."}
+        << "showConfigButton"
+        << "cancel" << QStringList() << QStringList{"Перегляд конфігу користувача скасовано."}
         << QList<OperationRecord>{record("MainWindow::ShowUserConfig", false,
                                          "Cancelled by user (file selection)")}
         << "";
     QTest::newRow("user config: malformed file refused by the gate")
-        << "showConfigButton" << "malformed"
-        << QStringList{"critical|" + viewGate + " - Помилка валідації"}
+        << "showConfigButton"
+        << "malformed" << QStringList{"critical|" + viewGate + " - Помилка валідації"}
         << QStringList{userLine, refusedLine}
         << QList<OperationRecord>{userAttempt,
                                   record("MainWindow::DisplayКонфіг Користувача", false,
                                          "Pre-display validation failed or cancelled: c.xml")}
         << "";
     QTest::newRow("user config: findings declined")
-        << "showConfigButton" << "doubtful"
-        << QStringList{"warning|" + viewGate + " - Попередження валідації"}
+        << "showConfigButton"
+        << "doubtful" << QStringList{"warning|" + viewGate + " - Попередження валідації"}
         << QStringList{userLine, refusedLine}
         << QList<OperationRecord>{userAttempt,
                                   record("MainWindow::DisplayКонфіг Користувача", false,
                                          "Pre-display validation failed or cancelled: c.xml")}
         << "";
     QTest::newRow("user config: reading fails after the gate")
-        << "showConfigButton" << "noRoot"
+        << "showConfigButton"
+        << "noRoot"
         << QStringList{"warning|" + viewGate + " - Попередження валідації",
                        "warning|Помилка відображення налаштувань"}
-        << QStringList{userLine, "Помилка під час отримання/відображення налаштувань з 'c.xml': " +
-                                     readError}
+        << QStringList{userLine,
+                       "Помилка під час отримання/відображення налаштувань з 'c.xml': " + readError}
         << QList<OperationRecord>{userAttempt,
                                   record("ConfigEditor::getFilteredSettings", false, readError)}
         << "";
     QTest::newRow("user config: folder cannot be created")
-        << "showConfigButton" << "noFolder" << QStringList{"warning|Помилка відображення налаштувань"}
+        << "showConfigButton"
+        << "noFolder" << QStringList{"warning|Помилка відображення налаштувань"}
         << QStringList{"Помилка перегляду конфігу користувача: Помилка файлової системи при "
                        "перегляді налаштувань: "}
         << QList<OperationRecord>{record("MainWindow::ShowUserConfig", false,
                                          "Помилка файлової системи при перегляді налаштувань: ")}
         << systemText(std::errc::file_exists);
     QTest::newRow("user config: the gate raises")
-        << "showConfigButton" << "loop" << QStringList{"warning|Помилка відображення налаштувань"}
+        << "showConfigButton"
+        << "loop" << QStringList{"warning|Помилка відображення налаштувань"}
         << QStringList{userLine, "Помилка перегляду конфігу користувача: Помилка файлової системи "
                                  "при перегляді налаштувань: "}
         << QList<OperationRecord>{userAttempt,
@@ -457,13 +473,15 @@ void ConfigCommandsTest::show_failuresAreReported_data()
         << systemText(std::errc::too_many_symbolic_link_levels);
 
     QTest::newRow("game file missing: nothing validated")
-        << "checkCurrentConfigButton" << "noGameFile" << QStringList{"warning|Перегляд конфігу"}
+        << "checkCurrentConfigButton"
+        << "noGameFile" << QStringList{"warning|Перегляд конфігу"}
         << QStringList{gameStartLine, "Поточний конфіг гри не знайдено."}
         << QList<OperationRecord>{gameStart, record("ConfigManager::getCurrentGameConfigPath",
                                                     false, "preferences.xml not found")}
         << "";
     QTest::newRow("game folder cannot be determined")
-        << "checkCurrentConfigButton" << "noAppData" << QStringList{"warning|Помилка"}
+        << "checkCurrentConfigButton"
+        << "noAppData" << QStringList{"warning|Помилка"}
         << QStringList{gameStartLine, "Помилка отримання шляху до конфігу гри: Не вдалося "
                                       "отримати системний шлях APPDATA."}
         << QList<OperationRecord>{gameStart,
@@ -471,8 +489,8 @@ void ConfigCommandsTest::show_failuresAreReported_data()
                                          "Не вдалося отримати системний шлях APPDATA.")}
         << "";
     QTest::newRow("game file: findings declined")
-        << "checkCurrentConfigButton" << "doubtful"
-        << QStringList{"warning|" + viewGate + " - Попередження валідації"}
+        << "checkCurrentConfigButton"
+        << "doubtful" << QStringList{"warning|" + viewGate + " - Попередження валідації"}
         << QStringList{gameStartLine, gameLine, refusedLine}
         << QList<OperationRecord>{gameStart, gameAttempt,
                                   record("MainWindow::DisplayПоточний Конфіг Гри", false,
@@ -480,7 +498,8 @@ void ConfigCommandsTest::show_failuresAreReported_data()
                                          "preferences.xml")}
         << "";
     QTest::newRow("game file: reading fails after the gate")
-        << "checkCurrentConfigButton" << "noRoot"
+        << "checkCurrentConfigButton"
+        << "noRoot"
         << QStringList{"warning|" + viewGate + " - Попередження валідації",
                        "warning|Помилка відображення налаштувань"}
         << QStringList{gameStartLine, gameLine,
@@ -490,7 +509,8 @@ void ConfigCommandsTest::show_failuresAreReported_data()
                                   record("ConfigEditor::getFilteredSettings", false, readError)}
         << "";
     QTest::newRow("game file is a link to itself")
-        << "checkCurrentConfigButton" << "loop" << QStringList{"warning|Помилка"}
+        << "checkCurrentConfigButton"
+        << "loop" << QStringList{"warning|Помилка"}
         << QStringList{gameStartLine, "Помилка отримання шляху до конфігу гри: "}
         << QList<OperationRecord>{gameStart,
                                   record("ConfigManager::getCurrentGameConfigPath", false, "")}
@@ -510,10 +530,11 @@ void ConfigCommandsTest::show_failuresAreReported()
     const bool game = button == QLatin1String("checkCurrentConfigButton");
     const QString path = game ? env.gamePreferencesPath()
                               : QDir(userConfigs()).absoluteFilePath(QStringLiteral("c.xml"));
-    const QByteArray bytes = setup == QLatin1String("malformed") ? QByteArray("<root><a></root>")
+    const QByteArray bytes = setup == QLatin1String("malformed")  ? QByteArray("<root><a></root>")
                              : setup == QLatin1String("doubtful") ? doubtfulConfig
-                             : setup == QLatin1String("noRoot")   ? QByteArray("<config><root/></config>")
-                                                                  : userConfig;
+                             : setup == QLatin1String("noRoot")
+                                 ? QByteArray("<config><root/></config>")
+                                 : userConfig;
     if (setup != QLatin1String("noGameFile")) {
         QDir().mkpath(QFileInfo(path).path());
         QFile file(path);
@@ -586,10 +607,8 @@ void ConfigCommandsTest::apply_copiesChosenFileOverGameFile_data()
     QTest::addColumn<QByteArray>("bytes");
     QTest::addColumn<bool>("gameFileExists");
     QTest::addColumn<QStringList>("gateBoxes");
-    QTest::newRow("clean file over an existing game file")
-        << userConfig << true << QStringList();
-    QTest::newRow("clean file, game folders created")
-        << userConfig << false << QStringList();
+    QTest::newRow("clean file over an existing game file") << userConfig << true << QStringList();
+    QTest::newRow("clean file, game folders created") << userConfig << false << QStringList();
     QTest::newRow("findings accepted")
         << doubtfulConfig << true
         << QStringList{"warning|" + applyGate + " - Попередження валідації"};
@@ -615,9 +634,8 @@ void ConfigCommandsTest::apply_copiesChosenFileOverGameFile()
     click(window, "changeConfigButton");
 
     const QString done = QStringLiteral("Конфіг '%1' успішно застосовано до гри.").arg(name);
-    QCOMPARE(boxesSeen(responder),
-             QStringList{"file|" + chooserTitle} + gateBoxes +
-                 QStringList{"information|Застосування конфігу"});
+    QCOMPARE(boxesSeen(responder), QStringList{"file|" + chooserTitle} + gateBoxes +
+                                       QStringList{"information|Застосування конфігу"});
     QCOMPARE(responder.seen().first().text, userConfigs());
     QCOMPARE(responder.seen().last().text, done);
     QCOMPARE(responder.seen().last().buttons, QStringList{"Ok"});
@@ -631,21 +649,22 @@ void ConfigCommandsTest::apply_copiesChosenFileOverGameFile()
              QStringList({"Спроба застосування конфігу: " + name,
                           "Перевірка файлу перед застосуванням пройдена.", done}));
     QCOMPARE(commandRecords(),
-             QList<OperationRecord>({record("MainWindow::ChangeConfig", true,
-                                            "Attempting to apply " + name),
-                                     record("ConfigManager::changeCurrentConfig", true, name)}));
+             QList<OperationRecord>(
+                 {record("MainWindow::ChangeConfig", true, "Attempting to apply " + name),
+                  record("ConfigManager::changeCurrentConfig", true, name)}));
 }
 
 void ConfigCommandsTest::apply_failuresLeaveGameFileAlone_data()
 {
     QTest::addColumn<QString>("setup");
-    QTest::addColumn<QStringList>("boxes");  // after the chooser, when it opens
-    QTest::addColumn<QStringList>("log");    // the last line may end in the system's reason
+    QTest::addColumn<QStringList>("boxes"); // after the chooser, when it opens
+    QTest::addColumn<QStringList>("log");   // the last line may end in the system's reason
     QTest::addColumn<QList<OperationRecord>>("records");
-    QTest::addColumn<QString>("reason");     // empty: texts are exact
+    QTest::addColumn<QString>("reason"); // empty: texts are exact
 
     const QString name = QStringLiteral("c.xml");
-    const OperationRecord attempt = record("MainWindow::ChangeConfig", true, "Attempting to apply c.xml");
+    const OperationRecord attempt =
+        record("MainWindow::ChangeConfig", true, "Attempting to apply c.xml");
     const QString attemptLine = QStringLiteral("Спроба застосування конфігу: c.xml");
     const QString passedLine = QStringLiteral("Перевірка файлу перед застосуванням пройдена.");
     const QString refusedLine =
@@ -705,7 +724,7 @@ void ConfigCommandsTest::apply_failuresLeaveGameFileAlone()
     TestEnvironment env;
     const QString game = env.writeGameFile(oldGameFile);
     MainWindow window;
-    const QByteArray bytes = setup == QLatin1String("malformed") ? QByteArray("<root><a></root>")
+    const QByteArray bytes = setup == QLatin1String("malformed")  ? QByteArray("<root><a></root>")
                              : setup == QLatin1String("doubtful") ? doubtfulConfig
                                                                   : userConfig;
     const QString chosen = env.writeFile(QStringLiteral("User Configs/c.xml"), bytes);

@@ -1,14 +1,14 @@
+#include "stderrcapture.h"
+#include "storage/configeditor.h"
+#include "storage/safewrite.h"
+#include "testenvironment.h"
+
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QTest>
 #include <filesystem>
 #include <stdexcept>
-
-#include "stderrcapture.h"
-#include "storage/configeditor.h"
-#include "storage/safewrite.h"
-#include "testenvironment.h"
 
 namespace fs = std::filesystem;
 using safewrite_testing::Fault;
@@ -114,34 +114,37 @@ void ConfigEditorTest::read_edgeCases_data()
     QTest::newRow("six whitespace characters trimmed, nothing else")
         << QByteArray("<root><scriptsPreferences><soundPrefs>"
                       "<masterVolume> \t\n\v\f\r0.5 x \r\n\t</masterVolume>"
-                      "<volume_gui>\xC2\xA0" "0.7</volume_gui>"
+                      "<volume_gui>\xC2\xA0"
+                      "0.7</volume_gui>"
                       "</soundPrefs></scriptsPreferences></root>")
         << QStringList{"Sound Settings | masterVolume = 0.5 x",
-                       "Sound Settings | volume_gui = \u00A0" "0.7"};
+                       "Sound Settings | volume_gui = \u00A0"
+                       "0.7"};
     QTest::newRow("duplicate keys kept in document order")
         << QByteArray("<root><devicePreferences><gamma>1</gamma><windowMode>0</windowMode>"
                       "<gamma>2</gamma></devicePreferences></root>")
         << QStringList{"Device Settings | gamma = 1", "Device Settings | windowMode = 0",
                        "Device Settings | gamma = 2"};
     QTest::newRow("graphics only: direct keys in catalogue order, then every labelled entry")
-        << QByteArray("<root><graphicsPreferences>"
-                      "<entry><label> gamma_like </label><activeOption> 5 </activeOption></entry>"
-                      "<saturationDeferred>0.9</saturationDeferred>"
-                      "<entry><label> \t </label><activeOption>skipped</activeOption></entry>"
-                      "<entry><label>NO_OPTION</label></entry>"
-                      "<entry><label>graphicsSettingsVersion</label><activeOption>9</activeOption></entry>"
-                      "<graphicsSettingsVersion>3</graphicsSettingsVersion>"
-                      "<graphicsSettingsVersion>4</graphicsSettingsVersion>"
-                      "<deviceGUID>ignored</deviceGUID>"
-                      "</graphicsPreferences></root>")
+        << QByteArray(
+               "<root><graphicsPreferences>"
+               "<entry><label> gamma_like </label><activeOption> 5 </activeOption></entry>"
+               "<saturationDeferred>0.9</saturationDeferred>"
+               "<entry><label> \t </label><activeOption>skipped</activeOption></entry>"
+               "<entry><label>NO_OPTION</label></entry>"
+               "<entry><label>graphicsSettingsVersion</label><activeOption>9</activeOption></entry>"
+               "<graphicsSettingsVersion>3</graphicsSettingsVersion>"
+               "<graphicsSettingsVersion>4</graphicsSettingsVersion>"
+               "<deviceGUID>ignored</deviceGUID>"
+               "</graphicsPreferences></root>")
         << QStringList{"Graphics Settings | graphicsSettingsVersion = 3",
                        "Graphics Settings | saturationDeferred = 0.9",
-                       "Graphics Settings | gamma_like = 5",
-                       "Graphics Settings | NO_OPTION = ",
+                       "Graphics Settings | gamma_like = 5", "Graphics Settings | NO_OPTION = ",
                        "Graphics Settings | graphicsSettingsVersion = 9"};
     QTest::newRow("any mode name; modes without camera add nothing")
         << QByteArray("<root><scriptsPreferences><controlMode>"
-                      "<assaultSPG><camera><vertInvert>true</vertInvert><zoom>2</zoom></camera></assaultSPG>"
+                      "<assaultSPG><camera><vertInvert>true</vertInvert><zoom>2</zoom></camera></"
+                      "assaultSPG>"
                       "<sniperMode/>"
                       "<arcadeMode><camera><sensitivity>0.3</sensitivity>"
                       "<horzInvert>false</horzInvert></camera></arcadeMode>"
@@ -169,8 +172,8 @@ void ConfigEditorTest::read_edgeCases_data()
                       "<controlMode><arcadeMode><camera><sensitivity>1</sensitivity></camera>"
                       "</arcadeMode></controlMode></root>")
         << QStringList();
-    QTest::newRow("root without any section") << QByteArray("<root><other/></root>")
-                                              << QStringList();
+    QTest::newRow("root without any section")
+        << QByteArray("<root><other/></root>") << QStringList();
     QTest::newRow("declaration and comments around root")
         << QByteArray("<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<!-- saved by the game -->\n"
                       "<root><devicePreferences><gamma> 1.1 </gamma></devicePreferences></root>")
@@ -213,28 +216,46 @@ void ConfigEditorTest::read_realisticFile()
              << "Control Settings | assaultSPG/vertInvert = false"
              << "Control Settings | assaultSPG/keySensitivity = 1.000000"
              << "Control Settings | assaultSPG/sensitivity = 1.000000";
-    expected << "Device Settings | windowMode = 2" << "Device Settings | tripleBuffering = true"
+    expected << "Device Settings | windowMode = 2"
+             << "Device Settings | tripleBuffering = true"
              << "Device Settings | aspectRatio = 1.777778"
-             << "Device Settings | windowedWidth = 1600" << "Device Settings | windowedHeight = 900"
+             << "Device Settings | windowedWidth = 1600"
+             << "Device Settings | windowedHeight = 900"
              << "Device Settings | fullscreenWidth = 1920"
              << "Device Settings | fullscreenHeight = 1080"
              << "Device Settings | fullscreenRefresh = 60";
     expected << "Graphics Settings | graphicsSettingsVersion = 4";
     const QList<QPair<const char*, int>> entries = {
-        {"RENDER_PIPELINE", 0}, {"TEXTURE_QUALITY", 1}, {"DECALS_QUALITY", 1},
-        {"OBJECT_LOD", 1}, {"FAR_PLANE", 1}, {"TERRAIN_QUALITY", 1},
-        {"TERRAIN_TESSELLATION_ENABLED", 1}, {"SNIPER_MODE_TERRAIN_TESSELLATION_ENABLED", 1},
-        {"SHADOWS_QUALITY", 2}, {"LIGHTING_QUALITY", 1}, {"SPEEDTREE_QUALITY", 1},
-        {"FLORA_QUALITY", 2}, {"WATER_QUALITY", 1}, {"EFFECTS_QUALITY", 1},
-        {"SNIPER_MODE_EFFECTS_QUALITY", 2}, {"POST_PROCESSING_QUALITY", 2},
-        {"MOTION_BLUR_QUALITY", 3}, {"SNIPER_MODE_GRASS_ENABLED", 0},
-        {"SNIPER_MODE_SWINGING_ENABLED", 0}, {"VEHICLE_DUST_ENABLED", 0},
-        {"VEHICLE_TRACES_ENABLED", 0}, {"SEMITRANSPARENT_LEAVES_ENABLED", 0},
-        {"DRR_AUTOSCALER_ENABLED", 1}, {"COLOR_GRADING_TECHNIQUE", 2}, {"CUSTOM_AA_MODE", 2},
+        {"RENDER_PIPELINE", 0},
+        {"TEXTURE_QUALITY", 1},
+        {"DECALS_QUALITY", 1},
+        {"OBJECT_LOD", 1},
+        {"FAR_PLANE", 1},
+        {"TERRAIN_QUALITY", 1},
+        {"TERRAIN_TESSELLATION_ENABLED", 1},
+        {"SNIPER_MODE_TERRAIN_TESSELLATION_ENABLED", 1},
+        {"SHADOWS_QUALITY", 2},
+        {"LIGHTING_QUALITY", 1},
+        {"SPEEDTREE_QUALITY", 1},
+        {"FLORA_QUALITY", 2},
+        {"WATER_QUALITY", 1},
+        {"EFFECTS_QUALITY", 1},
+        {"SNIPER_MODE_EFFECTS_QUALITY", 2},
+        {"POST_PROCESSING_QUALITY", 2},
+        {"MOTION_BLUR_QUALITY", 3},
+        {"SNIPER_MODE_GRASS_ENABLED", 0},
+        {"SNIPER_MODE_SWINGING_ENABLED", 0},
+        {"VEHICLE_DUST_ENABLED", 0},
+        {"VEHICLE_TRACES_ENABLED", 0},
+        {"SEMITRANSPARENT_LEAVES_ENABLED", 0},
+        {"DRR_AUTOSCALER_ENABLED", 1},
+        {"COLOR_GRADING_TECHNIQUE", 2},
+        {"CUSTOM_AA_MODE", 2},
         {"MSAA_QUALITY", 0},
     };
     for (const auto& [label, option] : entries)
-        expected << QStringLiteral("Graphics Settings | %1 = %2").arg(QLatin1String(label)).arg(option);
+        expected
+            << QStringLiteral("Graphics Settings | %1 = %2").arg(QLatin1String(label)).arg(option);
     expected << "Sound Settings | masterVolume = 0.500000"
              << "Sound Settings | volume_vehicles = 0.800000"
              << "Sound Settings | volume_effects = 0.900000"
@@ -242,7 +263,8 @@ void ConfigEditorTest::read_realisticFile()
              << "Sound Settings | volume_music = 0.350000"
              << "Sound Settings | volume_ambient = 0.600000"
              << "Sound Settings | volume_micVivox = 0.400000"
-             << "Sound Settings | volume_voice = 1.000000" << "Sound Settings | soundMode = ";
+             << "Sound Settings | volume_voice = 1.000000"
+             << "Sound Settings | soundMode = ";
 
     QCOMPARE(lines(settings), expected);
 }
@@ -250,18 +272,21 @@ void ConfigEditorTest::read_realisticFile()
 void ConfigEditorTest::read_failures_data()
 {
     QTest::addColumn<QString>("fileName");
-    QTest::addColumn<QByteArray>("bytes");  // null: nothing is written
+    QTest::addColumn<QByteArray>("bytes"); // null: nothing is written
     QTest::addColumn<QString>("messageStart");
-    QTest::addColumn<QString>("messageEnd");  // followed by the absolute path
+    QTest::addColumn<QString>("messageEnd"); // followed by the absolute path
 
     const QString loadFailed = QStringLiteral("Помилка завантаження XML: ");
     const QString noRoot = QStringLiteral("Відсутній кореневий елемент <root> у файлі: ");
     QTest::newRow("missing file") << "немає.xml" << QByteArray()
-                                  << loadFailed + "File was not found" << " у файлі ";
+                                  << loadFailed + "File was not found"
+                                  << " у файлі ";
     QTest::newRow("empty file") << "empty.xml" << QByteArray("")
-                                << loadFailed + "No document element found" << " у файлі ";
-    QTest::newRow("not well-formed") << "broken.xml" << QByteArray("<root><a></root>")
-                                     << loadFailed + "Start-end tags mismatch" << " у файлі ";
+                                << loadFailed + "No document element found"
+                                << " у файлі ";
+    QTest::newRow("not well-formed")
+        << "broken.xml" << QByteArray("<root><a></root>") << loadFailed + "Start-end tags mismatch"
+        << " у файлі ";
     QTest::newRow("top element is not root")
         << "конфіг.xml" << QByteArray("<preferences><root/></preferences>") << noRoot << "";
     QTest::newRow("root in another case") << "case.xml" << QByteArray("<Root/>") << noRoot << "";
@@ -289,7 +314,8 @@ void ConfigEditorTest::save_unchangedRewritesWithTabsAndFreshDeclaration()
         QStringLiteral("user.xml"),
         "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\r\n<!-- hand-made -->\r\n<root>\r\n"
         "    <graphicsPreferences>\r\n"
-        "        <entry><label> TEXTURE_QUALITY </label><activeOption>\t1\t</activeOption></entry>\r\n"
+        "        <entry><label> TEXTURE_QUALITY "
+        "</label><activeOption>\t1\t</activeOption></entry>\r\n"
         "        <deviceGUID>\t4F3A\t</deviceGUID>\r\n"
         "    </graphicsPreferences>\r\n"
         "    <devicePreferences><gamma>  1.2 </gamma><tripleBuffering/></devicePreferences>\r\n"
@@ -348,7 +374,7 @@ static const QByteArray targets =
     "<devicePreferences><gamma/><windowMode a=\"x\">1<note/></windowMode></devicePreferences>"
     "</root>";
 
-using Replacements = QList<QPair<QString, QString>>;  // line as read before -> line after
+using Replacements = QList<QPair<QString, QString>>; // line as read before -> line after
 
 void ConfigEditorTest::save_placesValues_data()
 {
@@ -357,8 +383,8 @@ void ConfigEditorTest::save_placesValues_data()
 
     QTest::newRow("same key twice: both writes hit the first element")
         << FilteredSettings{{"Sound Settings", {{"masterVolume", "0.1"}, {"masterVolume", "0.2"}}}}
-        << Replacements{{"Sound Settings | masterVolume = 0.5",
-                         "Sound Settings | masterVolume = 0.2"}};
+        << Replacements{
+               {"Sound Settings | masterVolume = 0.5", "Sound Settings | masterVolume = 0.2"}};
     QTest::newRow("control key goes to its mode's camera")
         << FilteredSettings{{"Control Settings", {{"sniperMode/sensitivity", "2.5"}}}}
         << Replacements{{"Control Settings | sniperMode/sensitivity = 1",
@@ -374,9 +400,10 @@ void ConfigEditorTest::save_placesValues_data()
     QTest::newRow("empty element gains text, CDATA keeps its form, other children stay")
         << FilteredSettings{{"Device Settings", {{"gamma", "1.3"}, {"windowMode", "2"}}},
                             {"Sound Settings", {{"volume_gui", "0.25"}}}}
-        << Replacements{{"Device Settings | gamma = ", "Device Settings | gamma = 1.3"},
-                        {"Device Settings | windowMode = 1", "Device Settings | windowMode = 2"},
-                        {"Sound Settings | volume_gui = 0.7", "Sound Settings | volume_gui = 0.25"}};
+        << Replacements{
+               {"Device Settings | gamma = ", "Device Settings | gamma = 1.3"},
+               {"Device Settings | windowMode = 1", "Device Settings | windowMode = 2"},
+               {"Sound Settings | volume_gui = 0.7", "Sound Settings | volume_gui = 0.25"}};
     QTest::newRow("text that needs escaping")
         << FilteredSettings{{"Device Settings", {{"gamma", "<1 & \"2\">"}}}}
         << Replacements{{"Device Settings | gamma = ", "Device Settings | gamma = <1 & \"2\">"}};
@@ -437,11 +464,12 @@ void ConfigEditorTest::save_warnsAboutWhatItCannotPlace_data()
         << QStringList{"Device Settings | gamma = 3",
                        "Graphics Settings | graphicsSettingsVersion = 3"};
 
-    const QByteArray controls = "<root><scriptsPreferences><controlMode>"
-                                "<arcadeMode><zoom>1</zoom></arcadeMode>"
-                                "<sniperMode><camera><sensitivity>1</sensitivity></camera></sniperMode>"
-                                "<strategicMode>0</strategicMode>"
-                                "</controlMode></scriptsPreferences></root>";
+    const QByteArray controls =
+        "<root><scriptsPreferences><controlMode>"
+        "<arcadeMode><zoom>1</zoom></arcadeMode>"
+        "<sniperMode><camera><sensitivity>1</sensitivity></camera></sniperMode>"
+        "<strategicMode>0</strategicMode>"
+        "</controlMode></scriptsPreferences></root>";
     QTest::newRow("control keys that lead nowhere")
         << controls
         << FilteredSettings{{"Control Settings",
@@ -490,18 +518,18 @@ void ConfigEditorTest::save_warnsAboutWhatItCannotPlace()
 
 void ConfigEditorTest::save_loadFailuresLeaveFileAlone_data()
 {
-    QTest::addColumn<QByteArray>("bytes");  // null: no file
+    QTest::addColumn<QByteArray>("bytes"); // null: no file
     QTest::addColumn<QString>("messageStart");
-    QTest::addColumn<QString>("messageEnd");  // after the path
+    QTest::addColumn<QString>("messageEnd"); // after the path
 
-    QTest::newRow("missing file") << QByteArray()
-                                  << "Не вдалося завантажити файл для збереження: "
+    QTest::newRow("missing file") << QByteArray() << "Не вдалося завантажити файл для збереження: "
                                   << " (File was not found)";
-    QTest::newRow("not well-formed") << QByteArray("<root><gamma>1</root>")
-                                     << "Не вдалося завантажити файл для збереження: "
-                                     << " (Start-end tags mismatch)";
+    QTest::newRow("not well-formed")
+        << QByteArray("<root><gamma>1</root>") << "Не вдалося завантажити файл для збереження: "
+        << " (Start-end tags mismatch)";
     QTest::newRow("no root") << QByteArray("<settings><gamma>1</gamma></settings>")
-                             << "Не знайдено <root> елемент у файлі: " << "";
+                             << "Не знайдено <root> елемент у файлі: "
+                             << "";
 }
 
 void ConfigEditorTest::save_loadFailuresLeaveFileAlone()
@@ -524,7 +552,7 @@ void ConfigEditorTest::save_loadFailuresLeaveFileAlone()
 
 void ConfigEditorTest::save_writeFailureLeavesFileByteIdentical_data()
 {
-    QTest::addColumn<int>("fault");  // Fault::None: the file is read-only
+    QTest::addColumn<int>("fault"); // Fault::None: the file is read-only
     QTest::newRow("read-only file") << int(Fault::None);
     QTest::newRow("temporary file cannot be created") << int(Fault::CreateTemporary);
     QTest::newRow("disk full") << int(Fault::Write);
@@ -536,8 +564,9 @@ void ConfigEditorTest::save_writeFailureLeavesFileByteIdentical()
 {
     QFETCH(int, fault);
     TestEnvironment env;
-    const QByteArray original = "<root>\n  <devicePreferences><gamma>1</gamma></devicePreferences>\n"
-                                "</root>";
+    const QByteArray original =
+        "<root>\n  <devicePreferences><gamma>1</gamma></devicePreferences>\n"
+        "</root>";
     const QString path = env.writeFile(QStringLiteral("prefs.xml"), original);
     const QFileDevice::Permissions readOnly =
         QFile::ReadOwner | QFile::ReadUser | QFile::ReadGroup | QFile::ReadOther;

@@ -1,3 +1,7 @@
+#include "storage/configmanager.h"
+#include "storage/safewrite.h"
+#include "testenvironment.h"
+
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -5,10 +9,6 @@
 #include <filesystem>
 #include <functional>
 #include <stdexcept>
-
-#include "storage/configmanager.h"
-#include "storage/safewrite.h"
-#include "testenvironment.h"
 
 namespace fs = std::filesystem;
 using safewrite_testing::Fault;
@@ -85,20 +85,26 @@ void ConfigManagerTest::apply_replacesExistingGameFile()
 
 void ConfigManagerTest::apply_refusesBadChoice_data()
 {
-    QTest::addColumn<QString>("choice");    // "missing", "folder" or "file"
-    QTest::addColumn<QString>("appData");   // "unset", "file" or "ok"
-    QTest::addColumn<QString>("message");   // %1: the chosen path, %2: APPDATA's value
+    QTest::addColumn<QString>("choice");  // "missing", "folder" or "file"
+    QTest::addColumn<QString>("appData"); // "unset", "file" or "ok"
+    QTest::addColumn<QString>("message"); // %1: the chosen path, %2: APPDATA's value
 
     const QString missing = QStringLiteral("Обраний файл конфігурації користувача не знайдено: %1");
     const QString folder = QStringLiteral("Вибраний шлях не є файлом: %1");
-    QTest::newRow("missing path") << "missing" << "ok" << missing;
-    QTest::newRow("folder") << "folder" << "ok" << folder;
-    QTest::newRow("missing path is named before APPDATA") << "missing" << "unset" << missing;
-    QTest::newRow("folder is named before APPDATA") << "folder" << "unset" << folder;
-    QTest::newRow("APPDATA unset") << "file" << "unset"
+    QTest::newRow("missing path") << "missing"
+                                  << "ok" << missing;
+    QTest::newRow("folder") << "folder"
+                            << "ok" << folder;
+    QTest::newRow("missing path is named before APPDATA") << "missing"
+                                                          << "unset" << missing;
+    QTest::newRow("folder is named before APPDATA") << "folder"
+                                                    << "unset" << folder;
+    QTest::newRow("APPDATA unset") << "file"
+                                   << "unset"
                                    << "Не вдалося отримати системний шлях APPDATA.";
-    QTest::newRow("APPDATA is a file")
-        << "file" << "file" << "Шлях APPDATA не існує або не є директорією: %2";
+    QTest::newRow("APPDATA is a file") << "file"
+                                       << "file"
+                                       << "Шлях APPDATA не існує або не є директорією: %2";
 }
 
 void ConfigManagerTest::apply_refusesBadChoice()
@@ -120,7 +126,8 @@ void ConfigManagerTest::apply_refusesBadChoice()
         qputenv("APPDATA", QFile::encodeName(appDataFile));
 
     QCOMPARE(errorOf([&] { ConfigManager().changeCurrentConfig(local(chosen)); }),
-             QString(message).replace(QLatin1String("%1"), chosen)
+             QString(message)
+                 .replace(QLatin1String("%1"), chosen)
                  .replace(QLatin1String("%2"), appDataFile));
     QCOMPARE(readBytes(game), QByteArray("game bytes"));
 }
@@ -129,18 +136,18 @@ void ConfigManagerTest::apply_failureLeavesGameFileByteIdentical_data()
 {
     QTest::addColumn<QString>("setup");
     QTest::addColumn<int>("fault");
-    QTest::addColumn<QString>("reason");  // the system's text inside the message
+    QTest::addColumn<QString>("reason"); // the system's text inside the message
     QTest::newRow("read-only game file") << "readonly" << int(Fault::None) << "Permission denied";
-    QTest::newRow("game folder is a file") << "folderIsFile" << int(Fault::None)
-                                           << "Not a directory";
+    QTest::newRow("game folder is a file")
+        << "folderIsFile" << int(Fault::None) << "Not a directory";
     QTest::newRow("game folder not writable")
         << "" << int(Fault::CreateTemporary) << "Input/output error";
     QTest::newRow("disk full") << "" << int(Fault::Write) << "No space left on device";
     QTest::newRow("rename fails") << "" << int(Fault::Rename) << "Input/output error";
 #ifdef Q_OS_LINUX
     // A regular file whose reading fails part-way, as a source on a vanishing drive would.
-    QTest::newRow("source cannot be read") << "unreadableSource" << int(Fault::None)
-                                           << "Input/output error";
+    QTest::newRow("source cannot be read")
+        << "unreadableSource" << int(Fault::None) << "Input/output error";
 #endif
 }
 
@@ -152,7 +159,8 @@ void ConfigManagerTest::apply_failureLeavesGameFileByteIdentical()
     TestEnvironment env;
     QString chosen = env.writeFile(QStringLiteral("chosen.xml"), binaryConfig());
     QString game = env.writeGameFile("<root>old settings</root>");
-    const QFileDevice::Permissions readOnly = QFile::ReadOwner | QFile::ReadGroup | QFile::ReadOther;
+    const QFileDevice::Permissions readOnly =
+        QFile::ReadOwner | QFile::ReadGroup | QFile::ReadOther;
     if (setup == QLatin1String("readonly")) {
         QFile::setPermissions(game, readOnly);
     } else if (setup == QLatin1String("folderIsFile")) {
