@@ -132,6 +132,10 @@ ConfigEditDialog::ConfigEditDialog(const FilteredSettings& settings,
 
 ConfigEditDialog::~ConfigEditDialog()
 {
+    // An editor still open when the dialog goes would commit through the delegate while the
+    // widgets are torn down, after the rules it reads are gone: the delegate goes first.
+    ui->settingsTreeWidget->setItemDelegateForColumn(1, nullptr);
+    delete delegate_;
     delete ui;
 }
 

@@ -7,6 +7,7 @@
 #include <QPushButton>
 #include <QSpinBox>
 #include <QTest>
+#include <QPointer>
 #include <QSet>
 #include <QStyledItemDelegate>
 #include <QTreeWidget>
@@ -50,6 +51,7 @@ private slots:
     void save_handsOutTheTreeAfterEditing();
     void closing_rejects_data();
     void closing_rejects();
+    void destroying_withAnEditorOpen();
 };
 
 static QTreeWidget* treeOf(const ConfigEditDialog& dialog)
@@ -515,6 +517,22 @@ void ConfigEditDialogTest::closing_rejects()
     QCOMPARE(dialog.exec(), int(QDialog::Rejected));
     QCOMPARE(dialog.getEditedSettings(), settings);
     QCOMPARE(responder.unexpected().size(), 0);
+}
+
+// The sanitizer build catches a delegate that outlives the rules it reads.
+void ConfigEditDialogTest::destroying_withAnEditorOpen()
+{
+    auto* dialog = new ConfigEditDialog({{"Device Settings", {{"gamma", "1.5"}}}}, "a.xml");
+    dialog->show();
+    QVERIFY(QTest::qWaitForWindowExposed(dialog));
+    QTreeWidget* tree = treeOf(*dialog);
+    tree->editItem(rowOf(*dialog, "gamma"), 1);
+    auto* editor = tree->viewport()->findChild<QDoubleSpinBox*>();
+    QVERIFY(editor);
+    editor->setFocus();
+    QPointer<QDoubleSpinBox> watched(editor);
+    delete dialog;
+    QVERIFY(watched.isNull());
 }
 
 QTEST_MAIN(ConfigEditDialogTest)
