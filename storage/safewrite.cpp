@@ -213,10 +213,15 @@ std::string readFileBytes(const fs::path& source)
     std::ifstream in(source, std::ios::in | std::ios::binary);
     if (!in.is_open())
         fail("cannot read file", source, errno != 0 ? errno : EIO);
-    std::string bytes{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-    if (in.bad())
+    try {
+        std::string bytes{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+        if (in.bad())
+            fail("cannot read file", source, EIO);
+        return bytes;
+    } catch (const std::ios_base::failure&) {
+        // The file buffer reports a read error part-way (a yanked drive) by throwing.
         fail("cannot read file", source, EIO);
-    return bytes;
+    }
 }
 
 void copyFileReplacing(const fs::path& source, const fs::path& target)
