@@ -163,6 +163,11 @@ void SafeWriteTest::copyFromMissingSourceLeavesTargetUntouched()
                              copyFileReplacing(local("vanished.xml"), local("preferences.xml")));
     QVERIFY_THROWS_EXCEPTION(fs::filesystem_error,
                              copyFileReplacing(local("a folder"), local("preferences.xml")));
+#ifdef Q_OS_LINUX
+    // Opens fine, then fails to read at offset 0: a read error part-way through a source.
+    QVERIFY_THROWS_EXCEPTION(fs::filesystem_error,
+                             copyFileReplacing("/proc/self/mem", local("preferences.xml")));
+#endif
 
     QCOMPARE(readBytes(target), QByteArray("old"));
     QCOMPARE(folderEntries(env.workDir()),
