@@ -1,5 +1,11 @@
 #include "editor/configeditdialog.h"
 
+#include "editor/cachedsizedelegate.h"
+#include "editor/settingdelegate.h"
+#include "editor/settingtreeitem.h"
+#include "storage/pathtext.h"
+#include "ui_configeditdialog.h"
+
 #include <QBrush>
 #include <QDebug>
 #include <QHBoxLayout>
@@ -12,21 +18,15 @@
 #include <memory>
 #include <unordered_map>
 
-#include "editor/cachedsizedelegate.h"
-#include "editor/settingdelegate.h"
-#include "editor/settingtreeitem.h"
-#include "storage/pathtext.h"
-#include "ui_configeditdialog.h"
-
 namespace {
 
 std::shared_ptr<const SettingTreeItem::Look> rowLook(const std::string& key,
-                                                    const SettingRule* rule)
+                                                     const SettingRule* rule)
 {
     auto look = std::make_shared<SettingTreeItem::Look>();
     look->key = QString::fromStdString(key);
-    look->name = rule && !rule->displayName.empty() ? QString::fromStdString(rule->displayName)
-                                                    : look->key;
+    look->name =
+        rule && !rule->displayName.empty() ? QString::fromStdString(rule->displayName) : look->key;
     look->editable = true;
     if (rule == nullptr) {
         look->hint = QStringLiteral("Рядкове значення (правило не визначено)");
@@ -157,7 +157,8 @@ void ConfigEditDialog::setupLayout()
         ui->verticalLayout->removeWidget(ui->saveButton);
         ui->verticalLayout->removeWidget(ui->cancelButton);
         auto* buttonLayout = new QHBoxLayout;
-        buttonLayout->addItem(new QSpacerItem(40, 20, QSizePolicy::Expanding, QSizePolicy::Minimum));
+        buttonLayout->addItem(
+            new QSpacerItem(40, 20, QSizePolicy::Expanding, QSizePolicy::Minimum));
         buttonLayout->addWidget(ui->saveButton);
         buttonLayout->addWidget(ui->cancelButton);
         mainLayout->addLayout(buttonLayout);

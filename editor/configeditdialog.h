@@ -1,10 +1,10 @@
 #pragma once
 
-#include <QDialog>
-#include <filesystem>
-
 #include "editor/settingrules.h"
 #include "storage/filteredsettings.h"
+
+#include <QDialog>
+#include <filesystem>
 
 QT_BEGIN_NAMESPACE
 namespace Ui {

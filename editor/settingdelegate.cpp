@@ -20,8 +20,7 @@ QWidget* createIntegerEditor(QWidget* parent, const SettingRule& rule)
     auto* editor = new QSpinBox(parent);
     editor->setRange(bounds.low, bounds.high);
     editor->setLocale(QLocale::system());
-    editor->setToolTip(
-        QStringLiteral("Ціле число від %1 до %2").arg(bounds.low).arg(bounds.high));
+    editor->setToolTip(QStringLiteral("Ціле число від %1 до %2").arg(bounds.low).arg(bounds.high));
     return editor;
 }
 
@@ -148,8 +147,7 @@ void SettingDelegate::setModelData(QWidget* editor, QAbstractItemModel* model,
                                    const QModelIndex& index) const
 {
     static const SettingRules noRules;
-    const SettingRule& rule =
-        ruleFor(rules_ ? *rules_ : noRules, settingKey(index).toStdString());
+    const SettingRule& rule = ruleFor(rules_ ? *rules_ : noRules, settingKey(index).toStdString());
 
     QString text;
     if (auto* combo = qobject_cast<QComboBox*>(editor)) {

@@ -1,8 +1,8 @@
 #pragma once
 
-#include <QStyledItemDelegate>
-
 #include "editor/settingrules.h"
+
+#include <QStyledItemDelegate>
 
 // Editors for the value column of the settings tree: the input widget that a setting's rule asks
 // for, loaded from the cell's text and written back in the text form of the preferences file.

@@ -113,8 +113,8 @@ void addSoundAndGraphicsRules(SettingRules& rules)
 void addCameraRules(SettingRules& rules)
 {
     const std::vector<std::pair<const char*, const char*>> modes = {
-        {"strategicMode", "Стратегічний"}, {"artyMode", "Арт-САУ"},
-        {"arcadeMode", "Аркадний"},        {"sniperMode", "Снайперський"},
+        {"strategicMode", "Стратегічний"},  {"artyMode", "Арт-САУ"},
+        {"arcadeMode", "Аркадний"},         {"sniperMode", "Снайперський"},
         {"freeVideoMode", "Вільна камера"},
     };
     const std::vector<std::pair<const char*, SettingRule>> settings = {
@@ -149,8 +149,8 @@ void addDeviceRules(SettingRules& rules)
 int truncatedToInt(double value)
 {
     // Clamping first keeps the conversion defined for bounds beyond the int range.
-    return static_cast<int>(std::clamp(value, static_cast<double>(INT_MIN),
-                                       static_cast<double>(INT_MAX)));
+    return static_cast<int>(
+        std::clamp(value, static_cast<double>(INT_MIN), static_cast<double>(INT_MAX)));
 }
 
 } // namespace

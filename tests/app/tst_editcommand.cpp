@@ -1,3 +1,10 @@
+#include "app/mainwindow.h"
+#include "modalresponder.h"
+#include "operationlog.h"
+#include "storage/configeditor.h"
+#include "storage/safewrite.h"
+#include "testenvironment.h"
+
 #include <QDialog>
 #include <QDir>
 #include <QFile>
@@ -10,13 +17,6 @@
 #include <QTest>
 #include <QTreeWidget>
 #include <filesystem>
-
-#include "app/mainwindow.h"
-#include "modalresponder.h"
-#include "operationlog.h"
-#include "storage/configeditor.h"
-#include "storage/safewrite.h"
-#include "testenvironment.h"
 
 Q_DECLARE_METATYPE(OperationRecord)
 
@@ -70,8 +70,7 @@ static void click(MainWindow& window, const char* button)
 // The lines that the command added to the log area, without their time stamps.
 static QStringList commandLogLines(const MainWindow& window)
 {
-    static const QRegularExpression stamp(
-        QStringLiteral(R"(^\d{4}-\d\d-\d\d \d\d:\d\d:\d\d \| )"));
+    static const QRegularExpression stamp(QStringLiteral(R"(^\d{4}-\d\d-\d\d \d\d:\d\d:\d\d \| )"));
     auto* area = window.findChild<QPlainTextEdit*>(QStringLiteral("outputLogArea"));
     QStringList texts;
     for (const QString& line : area->toPlainText().split(QLatin1Char('\n'))) {
@@ -157,7 +156,8 @@ void EditCommandTest::edit_savesTheValuesIntoTheChosenFile()
     QCOMPARE(responder.unexpected().size(), 0);
 
     const FilteredSettings expected = {
-        {"Control Settings", {{"sniperMode/horzInvert", "true"}, {"sniperMode/sensitivity", "0.5"}}},
+        {"Control Settings",
+         {{"sniperMode/horzInvert", "true"}, {"sniperMode/sensitivity", "0.5"}}},
         {"Device Settings", {{"windowMode", "1"}, {"gamma", "1.00"}}},
         {"Graphics Settings", {{"TEXTURE_QUALITY", "2"}}},
         {"Sound Settings", {{"masterVolume", "0,75"}, {"soundMode", "1"}}},
@@ -203,11 +203,11 @@ void EditCommandTest::edit_stopsWithoutWriting_data()
         << QStringList{"warning|" + editGate + " - Попередження валідації"}
         << QStringList{attempt, refused} << QList<OperationRecord>{attempted, refusedRecord};
     QTest::newRow("dialog cancelled")
-        << "cancelDialog" << cleanConfig << QStringList{"ConfigEditDialog|Редагування: " + configName}
+        << "cancelDialog" << cleanConfig
+        << QStringList{"ConfigEditDialog|Редагування: " + configName}
         << QStringList{attempt, "Редагування файлу '" + configName + "' скасовано користувачем."}
-        << QList<OperationRecord>{attempted,
-                                  record("MainWindow::EditConfig", false,
-                                         "Cancelled by user in dialog: " + configName)};
+        << QList<OperationRecord>{attempted, record("MainWindow::EditConfig", false,
+                                                    "Cancelled by user in dialog: " + configName)};
 }
 
 void EditCommandTest::edit_stopsWithoutWriting()
@@ -265,9 +265,9 @@ void EditCommandTest::edit_noKnownSettings_boxComesBeforeLogLine()
     QCOMPARE(responder.unexpected().size(), 0);
     const QString attempt = "Спроба редагування файлу: " + configName;
     QCOMPARE(linesAtBox, QStringList{attempt});
-    QCOMPARE(commandLogLines(window),
-             QStringList({attempt, "Не знайдено відомих налаштувань для редагування у: " +
-                                       configName}));
+    QCOMPARE(
+        commandLogLines(window),
+        QStringList({attempt, "Не знайдено відомих налаштувань для редагування у: " + configName}));
     QCOMPARE(commandRecords(),
              QList<OperationRecord>(
                  {record("MainWindow::EditConfig", true, "Attempting to edit " + configName),
@@ -280,10 +280,13 @@ void EditCommandTest::edit_saveFailureIsASaveError_data()
 {
     QTest::addColumn<QString>("fault");
     QTest::addColumn<QString>("message"); // %1: the chosen file's full path
-    QTest::newRow("write fails") << "rename" << "Не вдалося зберегти зміни у файл: %1";
-    QTest::newRow("file made read-only") << "readOnly" << "Не вдалося зберегти зміни у файл: %1";
+    QTest::newRow("write fails") << "rename"
+                                 << "Не вдалося зберегти зміни у файл: %1";
+    QTest::newRow("file made read-only") << "readOnly"
+                                         << "Не вдалося зберегти зміни у файл: %1";
     QTest::newRow("file removed while editing")
-        << "removed" << "Не вдалося завантажити файл для збереження: %1 (File was not found)";
+        << "removed"
+        << "Не вдалося завантажити файл для збереження: %1 (File was not found)";
 }
 
 void EditCommandTest::edit_saveFailureIsASaveError()
@@ -320,9 +323,8 @@ void EditCommandTest::edit_saveFailureIsASaveError()
         QCOMPARE(readBytes(chosen), cleanConfig);
     QCOMPARE(QDir(QFileInfo(chosen).path()).entryList(QDir::Files | QDir::Hidden).size(),
              fault == QLatin1String("removed") ? 0 : 1);
-    QCOMPARE(commandLogLines(window),
-             QStringList({"Спроба редагування файлу: " + configName,
-                          "Збереження змін після редагування...", text}));
+    QCOMPARE(commandLogLines(window), QStringList({"Спроба редагування файлу: " + configName,
+                                                   "Збереження змін після редагування...", text}));
     QCOMPARE(commandRecords(),
              QList<OperationRecord>(
                  {record("MainWindow::EditConfig", true, "Attempting to edit " + configName),
@@ -333,12 +335,14 @@ void EditCommandTest::edit_failureBeforeTheDialogIsAPreparationError_data()
 {
     QTest::addColumn<QString>("setup");
     QTest::addColumn<QString>("reason"); // the start of the message after the command's prefix
-    QTest::newRow("file broken after the gate asked")
-        << "breakAfterGate" << "Помилка завантаження XML: ";
+    QTest::newRow("file broken after the gate asked") << "breakAfterGate"
+                                                      << "Помилка завантаження XML: ";
     QTest::newRow("file loops back on itself")
-        << "loop" << "Помилка файлової системи при редагуванні конфігу: ";
+        << "loop"
+        << "Помилка файлової системи при редагуванні конфігу: ";
     QTest::newRow("User Configs cannot be created")
-        << "noFolder" << "Помилка файлової системи при редагуванні конфігу: ";
+        << "noFolder"
+        << "Помилка файлової системи при редагуванні конфігу: ";
 }
 
 void EditCommandTest::edit_failureBeforeTheDialogIsAPreparationError()

@@ -1,20 +1,20 @@
+#include "editor/configeditdialog.h"
+#include "editor/settingdelegate.h"
+#include "modalresponder.h"
+
 #include <QAbstractItemDelegate>
 #include <QApplication>
 #include <QDoubleSpinBox>
 #include <QHeaderView>
 #include <QLayout>
 #include <QLocale>
-#include <QPushButton>
-#include <QSpinBox>
-#include <QTest>
 #include <QPointer>
+#include <QPushButton>
 #include <QSet>
+#include <QSpinBox>
 #include <QStyledItemDelegate>
+#include <QTest>
 #include <QTreeWidget>
-
-#include "editor/configeditdialog.h"
-#include "editor/settingdelegate.h"
-#include "modalresponder.h"
 
 Q_DECLARE_METATYPE(FilteredSettings)
 
@@ -91,10 +91,12 @@ void ConfigEditDialogTest::title_isTheFileName_data()
 {
     QTest::addColumn<QString>("path");
     QTest::addColumn<QString>("title");
-    QTest::newRow("absolute") << "/home/user/User Configs/my.xml" << "Редагування: my.xml";
+    QTest::newRow("absolute") << "/home/user/User Configs/my.xml"
+                              << "Редагування: my.xml";
     QTest::newRow("relative, Cyrillic") << "User Configs/мій конфіг.xml"
                                         << "Редагування: мій конфіг.xml";
-    QTest::newRow("no file name") << "/some/folder/" << "Редагування: ";
+    QTest::newRow("no file name") << "/some/folder/"
+                                  << "Редагування: ";
 }
 
 void ConfigEditDialogTest::title_isTheFileName()
@@ -216,20 +218,28 @@ void ConfigEditDialogTest::tree_hintsFollowTheRule_data()
     const QLocale c = QLocale::c();
     const QLocale uk(QLocale::Ukrainian, QLocale::Ukraine);
 
-    QTest::newRow("no rule") << c << "bass_boost" << "Рядкове значення (правило не визначено)";
-    QTest::newRow("integer") << c << "windowedWidth" << "Ціле число від 800 до 7680";
-    QTest::newRow("integer, Ukrainian") << uk << "windowedWidth" << "Ціле число від 800 до 7680";
+    QTest::newRow("no rule") << c << "bass_boost"
+                             << "Рядкове значення (правило не визначено)";
+    QTest::newRow("integer") << c << "windowedWidth"
+                             << "Ціле число від 800 до 7680";
+    QTest::newRow("integer, Ukrainian") << uk << "windowedWidth"
+                                        << "Ціле число від 800 до 7680";
     QTest::newRow("single value") << c << "ParticlSystemNoRenderGroup"
                                   << "Ціле число від 65535 до 65535";
     QTest::newRow("decimal, 6 places") << c << "masterVolume"
                                        << "Число від 0.000000 до 1.000000 (6 зн.)";
-    QTest::newRow("decimal, 2 places") << c << "gamma" << "Число від 0.50 до 2.50 (2 зн.)";
-    QTest::newRow("decimal, Ukrainian") << uk << "gamma" << "Число від 0,50 до 2,50 (2 зн.)";
+    QTest::newRow("decimal, 2 places") << c << "gamma"
+                                       << "Число від 0.50 до 2.50 (2 зн.)";
+    QTest::newRow("decimal, Ukrainian") << uk << "gamma"
+                                        << "Число від 0,50 до 2,50 (2 зн.)";
     QTest::newRow("camera decimal, Ukrainian") << uk << "artyMode/keySensitivity"
                                                << "Число від 0,01 до 1,00 (2 зн.)";
-    QTest::newRow("true/false") << c << "tripleBuffering" << "Виберіть true або false";
-    QTest::newRow("1/0") << c << "VEHICLE_DUST_ENABLED" << "Виберіть 1 (увімк.) або 0 (вимк.)";
-    QTest::newRow("read-only") << c << "soundMode" << "Це значення не редагується";
+    QTest::newRow("true/false") << c << "tripleBuffering"
+                                << "Виберіть true або false";
+    QTest::newRow("1/0") << c << "VEHICLE_DUST_ENABLED"
+                         << "Виберіть 1 (увімк.) або 0 (вимк.)";
+    QTest::newRow("read-only") << c << "soundMode"
+                               << "Це значення не редагується";
 }
 
 void ConfigEditDialogTest::tree_hintsFollowTheRule()
@@ -271,10 +281,11 @@ void ConfigEditDialogTest::readOnlyRow_isGreyAndOpensNoEditor()
 // Column 0 remembers the sizes it measured; each text and font must still get its own.
 void ConfigEditDialogTest::nameColumn_measuresEachTextAndFont()
 {
-    const ConfigEditDialog dialog({{"Sound Settings", {{"masterVolume", "1"},
-                                                       {"bass_boost", "1"},
-                                                       {"masterVolume", "1"},
-                                                       {"volume_voice", "1"}}},
+    const ConfigEditDialog dialog({{"Sound Settings",
+                                    {{"masterVolume", "1"},
+                                     {"bass_boost", "1"},
+                                     {"masterVolume", "1"},
+                                     {"volume_voice", "1"}}},
                                    {"Device Settings", {{"gamma", "1"}}}},
                                   "a.xml");
     QTreeWidget* tree = treeOf(dialog);
@@ -320,33 +331,61 @@ void ConfigEditDialogTest::save_judgesEachValue_data()
     QTest::addColumn<QString>("value");
     QTest::addColumn<bool>("valid");
 
-    QTest::newRow("integer above range") << "CUSTOM_AA_MODE" << "5" << false;
-    QTest::newRow("integer at maximum, padded") << "CUSTOM_AA_MODE" << " 2\n" << true;
-    QTest::newRow("integer below range") << "fullscreenRefresh" << "9" << false;
-    QTest::newRow("integer with decimals") << "CUSTOM_AA_MODE" << "1.5" << false;
-    QTest::newRow("integer empty") << "windowMode" << "" << false;
-    QTest::newRow("integer letters") << "windowMode" << "one" << false;
-    QTest::newRow("only 65535") << "ParticlSystemNoRenderGroup" << "65535" << true;
-    QTest::newRow("65534") << "ParticlSystemNoRenderGroup" << "65534" << false;
-    QTest::newRow("65536") << "ParticlSystemNoRenderGroup" << "65536" << false;
-    QTest::newRow("decimal with comma") << "masterVolume" << "0,5" << true;
-    QTest::newRow("decimal padded") << "masterVolume" << " 0.5 " << true;
-    QTest::newRow("within tolerance above") << "masterVolume" << "1.0000000005" << true;
-    QTest::newRow("beyond tolerance above") << "masterVolume" << "1.00001" << false;
-    QTest::newRow("within tolerance below") << "masterVolume" << "-0.0000000005" << true;
-    QTest::newRow("below range") << "arcadeMode/sensitivity" << "0.005" << false;
-    QTest::newRow("decimals are not counted") << "gamma" << "2.4999999" << true;
-    QTest::newRow("decimal letters") << "gamma" << "1.5x" << false;
-    QTest::newRow("decimal empty") << "gamma" << "" << false;
-    QTest::newRow("true") << "tripleBuffering" << "true" << true;
-    QTest::newRow("capital True") << "tripleBuffering" << "True" << false;
-    QTest::newRow("padded false") << "sniperMode/vertInvert" << "false " << false;
-    QTest::newRow("1/0 given 1") << "HAVOK_ENABLED" << "1" << true;
-    QTest::newRow("1/0 given true") << "HAVOK_ENABLED" << "true" << false;
-    QTest::newRow("1/0 given 01") << "HAVOK_ENABLED" << "01" << false;
-    QTest::newRow("no rule") << "bass_boost" << "anything at all" << true;
-    QTest::newRow("sixth camera mode") << "sixthMode/sensitivity" << "99" << true;
-    QTest::newRow("read-only is not checked") << "soundMode" << "??" << true;
+    QTest::newRow("integer above range") << "CUSTOM_AA_MODE"
+                                         << "5" << false;
+    QTest::newRow("integer at maximum, padded") << "CUSTOM_AA_MODE"
+                                                << " 2\n"
+                                                << true;
+    QTest::newRow("integer below range") << "fullscreenRefresh"
+                                         << "9" << false;
+    QTest::newRow("integer with decimals") << "CUSTOM_AA_MODE"
+                                           << "1.5" << false;
+    QTest::newRow("integer empty") << "windowMode"
+                                   << "" << false;
+    QTest::newRow("integer letters") << "windowMode"
+                                     << "one" << false;
+    QTest::newRow("only 65535") << "ParticlSystemNoRenderGroup"
+                                << "65535" << true;
+    QTest::newRow("65534") << "ParticlSystemNoRenderGroup"
+                           << "65534" << false;
+    QTest::newRow("65536") << "ParticlSystemNoRenderGroup"
+                           << "65536" << false;
+    QTest::newRow("decimal with comma") << "masterVolume"
+                                        << "0,5" << true;
+    QTest::newRow("decimal padded") << "masterVolume"
+                                    << " 0.5 " << true;
+    QTest::newRow("within tolerance above") << "masterVolume"
+                                            << "1.0000000005" << true;
+    QTest::newRow("beyond tolerance above") << "masterVolume"
+                                            << "1.00001" << false;
+    QTest::newRow("within tolerance below") << "masterVolume"
+                                            << "-0.0000000005" << true;
+    QTest::newRow("below range") << "arcadeMode/sensitivity"
+                                 << "0.005" << false;
+    QTest::newRow("decimals are not counted") << "gamma"
+                                              << "2.4999999" << true;
+    QTest::newRow("decimal letters") << "gamma"
+                                     << "1.5x" << false;
+    QTest::newRow("decimal empty") << "gamma"
+                                   << "" << false;
+    QTest::newRow("true") << "tripleBuffering"
+                          << "true" << true;
+    QTest::newRow("capital True") << "tripleBuffering"
+                                  << "True" << false;
+    QTest::newRow("padded false") << "sniperMode/vertInvert"
+                                  << "false " << false;
+    QTest::newRow("1/0 given 1") << "HAVOK_ENABLED"
+                                 << "1" << true;
+    QTest::newRow("1/0 given true") << "HAVOK_ENABLED"
+                                    << "true" << false;
+    QTest::newRow("1/0 given 01") << "HAVOK_ENABLED"
+                                  << "01" << false;
+    QTest::newRow("no rule") << "bass_boost"
+                             << "anything at all" << true;
+    QTest::newRow("sixth camera mode") << "sixthMode/sensitivity"
+                                       << "99" << true;
+    QTest::newRow("read-only is not checked") << "soundMode"
+                                              << "??" << true;
 }
 
 void ConfigEditDialogTest::save_judgesEachValue()

@@ -1,3 +1,6 @@
+#include "editor/settingdelegate.h"
+#include "editor/settingrules.h"
+
 #include <QApplication>
 #include <QComboBox>
 #include <QDoubleSpinBox>
@@ -9,9 +12,6 @@
 #include <QTest>
 #include <climits>
 #include <memory>
-
-#include "editor/settingdelegate.h"
-#include "editor/settingrules.h"
 
 // Keeps a changed default locale from leaking into the next test.
 class DefaultLocaleGuard
@@ -95,46 +95,57 @@ void SettingDelegateTest::createEditor_followsTheRule_data()
     QTest::addColumn<QString>("editorClass");
     QTest::addColumn<double>("minimum");
     QTest::addColumn<double>("maximum");
-    QTest::addColumn<int>("decimals");  // decimal spin boxes only
-    QTest::addColumn<double>("step");   // decimal spin boxes only
+    QTest::addColumn<int>("decimals"); // decimal spin boxes only
+    QTest::addColumn<double>("step");  // decimal spin boxes only
     QTest::addColumn<QStringList>("items");
     QTest::addColumn<QString>("toolTip");
 
-    QTest::newRow("integer") << "windowedWidth" << "QSpinBox" << 800.0 << 7680.0 << 0 << 0.0
-                             << QStringList() << "Ціле число від 800 до 7680";
-    QTest::newRow("integer tooltip") << "fullscreenRefresh" << "QSpinBox" << 10.0 << 400.0 << 0
-                                     << 0.0 << QStringList() << "Ціле число від 10 до 400";
-    QTest::newRow("single value") << "ParticlSystemNoRenderGroup" << "QSpinBox" << 65535.0
-                                  << 65535.0 << 0 << 0.0 << QStringList()
+    QTest::newRow("integer") << "windowedWidth"
+                             << "QSpinBox" << 800.0 << 7680.0 << 0 << 0.0 << QStringList()
+                             << "Ціле число від 800 до 7680";
+    QTest::newRow("integer tooltip")
+        << "fullscreenRefresh"
+        << "QSpinBox" << 10.0 << 400.0 << 0 << 0.0 << QStringList() << "Ціле число від 10 до 400";
+    QTest::newRow("single value") << "ParticlSystemNoRenderGroup"
+                                  << "QSpinBox" << 65535.0 << 65535.0 << 0 << 0.0 << QStringList()
                                   << "Ціле число від 65535 до 65535";
     QTest::newRow("integer without bounds")
-        << "unboundedInteger" << "QSpinBox" << double(INT_MIN) << double(INT_MAX) << 0 << 0.0
-        << QStringList() << "Ціле число від -2147483648 до 2147483647";
-    QTest::newRow("volume") << "masterVolume" << "QDoubleSpinBox" << 0.0 << 1.0 << 6 << 0.01
-                            << QStringList() << "Число від 0 до 1 (6 зн.)";
-    QTest::newRow("camera sensitivity") << "arcadeMode/sensitivity" << "QDoubleSpinBox" << 0.01
-                                        << 1.0 << 2 << 0.01 << QStringList()
-                                        << "Число від 0.01 до 1 (2 зн.)";
-    QTest::newRow("gamma") << "gamma" << "QDoubleSpinBox" << 0.5 << 2.5 << 2 << 0.01
-                           << QStringList() << "Число від 0.5 до 2.5 (2 зн.)";
-    QTest::newRow("span just under 10") << "aspectRatio" << "QDoubleSpinBox" << 0.1 << 10.0 << 6
-                                        << 0.01 << QStringList() << "Число від 0.1 до 10 (6 зн.)";
-    QTest::newRow("span of 10") << "wideDouble" << "QDoubleSpinBox" << 0.0 << 10.0 << 3 << 0.1
-                                << QStringList() << "Число від 0 до 10 (3 зн.)";
-    QTest::newRow("true/false") << "tripleBuffering" << "QComboBox" << 0.0 << 0.0 << 0 << 0.0
+        << "unboundedInteger"
+        << "QSpinBox" << double(INT_MIN) << double(INT_MAX) << 0 << 0.0 << QStringList()
+        << "Ціле число від -2147483648 до 2147483647";
+    QTest::newRow("volume") << "masterVolume"
+                            << "QDoubleSpinBox" << 0.0 << 1.0 << 6 << 0.01 << QStringList()
+                            << "Число від 0 до 1 (6 зн.)";
+    QTest::newRow("camera sensitivity") << "arcadeMode/sensitivity"
+                                        << "QDoubleSpinBox" << 0.01 << 1.0 << 2 << 0.01
+                                        << QStringList() << "Число від 0.01 до 1 (2 зн.)";
+    QTest::newRow("gamma") << "gamma"
+                           << "QDoubleSpinBox" << 0.5 << 2.5 << 2 << 0.01 << QStringList()
+                           << "Число від 0.5 до 2.5 (2 зн.)";
+    QTest::newRow("span just under 10") << "aspectRatio"
+                                        << "QDoubleSpinBox" << 0.1 << 10.0 << 6 << 0.01
+                                        << QStringList() << "Число від 0.1 до 10 (6 зн.)";
+    QTest::newRow("span of 10") << "wideDouble"
+                                << "QDoubleSpinBox" << 0.0 << 10.0 << 3 << 0.1 << QStringList()
+                                << "Число від 0 до 10 (3 зн.)";
+    QTest::newRow("true/false") << "tripleBuffering"
+                                << "QComboBox" << 0.0 << 0.0 << 0 << 0.0
                                 << QStringList{"true", "false"} << "Виберіть true або false";
-    QTest::newRow("camera true/false")
-        << "sniperMode/vertInvert" << "QComboBox" << 0.0 << 0.0 << 0 << 0.0
-        << QStringList{"true", "false"} << "Виберіть true або false";
-    QTest::newRow("1/0") << "HAVOK_ENABLED" << "QComboBox" << 0.0 << 0.0 << 0 << 0.0
-                         << QStringList{"1", "0"} << "Виберіть 1 (увімкнено) або 0 (вимкнено)";
-    QTest::newRow("string rule") << "plainText" << "QLineEdit" << 0.0 << 0.0 << 0 << 0.0
-                                 << QStringList() << "Рядкове значення";
-    QTest::newRow("kind outside the enumeration") << "unknownKind" << "QLineEdit" << 0.0 << 0.0
-                                                  << 0 << 0.0 << QStringList()
-                                                  << "Рядкове значення";
-    QTest::newRow("no rule") << "bass_boost" << "QLineEdit" << 0.0 << 0.0 << 0 << 0.0
-                             << QStringList() << "Рядкове значення";
+    QTest::newRow("camera true/false") << "sniperMode/vertInvert"
+                                       << "QComboBox" << 0.0 << 0.0 << 0 << 0.0
+                                       << QStringList{"true", "false"} << "Виберіть true або false";
+    QTest::newRow("1/0") << "HAVOK_ENABLED"
+                         << "QComboBox" << 0.0 << 0.0 << 0 << 0.0 << QStringList{"1", "0"}
+                         << "Виберіть 1 (увімкнено) або 0 (вимкнено)";
+    QTest::newRow("string rule") << "plainText"
+                                 << "QLineEdit" << 0.0 << 0.0 << 0 << 0.0 << QStringList()
+                                 << "Рядкове значення";
+    QTest::newRow("kind outside the enumeration")
+        << "unknownKind"
+        << "QLineEdit" << 0.0 << 0.0 << 0 << 0.0 << QStringList() << "Рядкове значення";
+    QTest::newRow("no rule") << "bass_boost"
+                             << "QLineEdit" << 0.0 << 0.0 << 0 << 0.0 << QStringList()
+                             << "Рядкове значення";
 }
 
 void SettingDelegateTest::createEditor_followsTheRule()
@@ -218,30 +229,89 @@ void SettingDelegateTest::roundTrip_loadsClampsAndWritesTheFileForm_data()
 {
     QTest::addColumn<QString>("key");
     QTest::addColumn<QString>("cell");
-    QTest::addColumn<QString>("shown");  // the editor's value as text
+    QTest::addColumn<QString>("shown"); // the editor's value as text
     QTest::addColumn<QString>("written");
 
-    QTest::newRow("integer as is") << "windowedWidth" << "1920" << "1920" << "1920";
-    QTest::newRow("integer padded") << "windowedWidth" << " 1024\n" << "1024" << "1024";
-    QTest::newRow("integer above range") << "CUSTOM_AA_MODE" << "5" << "2" << "2";
-    QTest::newRow("integer below range") << "fullscreenRefresh" << "-3" << "10" << "10";
-    QTest::newRow("integer letters") << "windowedHeight" << "abc" << "600" << "600";
-    QTest::newRow("integer empty") << "windowedHeight" << "" << "600" << "600";
-    QTest::newRow("integer with decimals") << "windowMode" << "1.0" << "0" << "0";
-    QTest::newRow("single value") << "ParticlSystemNoRenderGroup" << "1" << "65535" << "65535";
-    QTest::newRow("comma, 6 decimals") << "masterVolume" << "0,75" << "0.75" << "0.750000";
-    QTest::newRow("comma, 2 decimals") << "arcadeMode/sensitivity" << "0,75" << "0.75" << "0.75";
-    QTest::newRow("rounded to decimals") << "masterVolume" << "0.1234567" << "0.123457"
+    QTest::newRow("integer as is") << "windowedWidth"
+                                   << "1920"
+                                   << "1920"
+                                   << "1920";
+    QTest::newRow("integer padded") << "windowedWidth"
+                                    << " 1024\n"
+                                    << "1024"
+                                    << "1024";
+    QTest::newRow("integer above range") << "CUSTOM_AA_MODE"
+                                         << "5"
+                                         << "2"
+                                         << "2";
+    QTest::newRow("integer below range") << "fullscreenRefresh"
+                                         << "-3"
+                                         << "10"
+                                         << "10";
+    QTest::newRow("integer letters") << "windowedHeight"
+                                     << "abc"
+                                     << "600"
+                                     << "600";
+    QTest::newRow("integer empty") << "windowedHeight"
+                                   << ""
+                                   << "600"
+                                   << "600";
+    QTest::newRow("integer with decimals") << "windowMode"
+                                           << "1.0"
+                                           << "0"
+                                           << "0";
+    QTest::newRow("single value") << "ParticlSystemNoRenderGroup"
+                                  << "1"
+                                  << "65535"
+                                  << "65535";
+    QTest::newRow("comma, 6 decimals") << "masterVolume"
+                                       << "0,75"
+                                       << "0.75"
+                                       << "0.750000";
+    QTest::newRow("comma, 2 decimals") << "arcadeMode/sensitivity"
+                                       << "0,75"
+                                       << "0.75"
+                                       << "0.75";
+    QTest::newRow("rounded to decimals") << "masterVolume"
+                                         << "0.1234567"
+                                         << "0.123457"
                                          << "0.123457";
-    QTest::newRow("decimal above range") << "gamma" << "3" << "2.5" << "2.50";
-    QTest::newRow("decimal unparsable") << "gamma" << "x" << "0.5" << "0.50";
-    QTest::newRow("decimal empty") << "volume_music" << "" << "0" << "0.000000";
-    QTest::newRow("true/false") << "tripleBuffering" << "false" << "false" << "false";
-    QTest::newRow("true/false padded") << "tripleBuffering" << " false " << "false" << "false";
-    QTest::newRow("capital True") << "arcadeMode/horzInvert" << "True" << "true" << "true";
-    QTest::newRow("1/0") << "HAVOK_ENABLED" << "0" << "0" << "0";
-    QTest::newRow("1/0 given true") << "HAVOK_ENABLED" << "true" << "1" << "1";
-    QTest::newRow("no rule") << "bass_boost" << "  loud  " << "loud" << "loud";
+    QTest::newRow("decimal above range") << "gamma"
+                                         << "3"
+                                         << "2.5"
+                                         << "2.50";
+    QTest::newRow("decimal unparsable") << "gamma"
+                                        << "x"
+                                        << "0.5"
+                                        << "0.50";
+    QTest::newRow("decimal empty") << "volume_music"
+                                   << ""
+                                   << "0"
+                                   << "0.000000";
+    QTest::newRow("true/false") << "tripleBuffering"
+                                << "false"
+                                << "false"
+                                << "false";
+    QTest::newRow("true/false padded") << "tripleBuffering"
+                                       << " false "
+                                       << "false"
+                                       << "false";
+    QTest::newRow("capital True") << "arcadeMode/horzInvert"
+                                  << "True"
+                                  << "true"
+                                  << "true";
+    QTest::newRow("1/0") << "HAVOK_ENABLED"
+                         << "0"
+                         << "0"
+                         << "0";
+    QTest::newRow("1/0 given true") << "HAVOK_ENABLED"
+                                    << "true"
+                                    << "1"
+                                    << "1";
+    QTest::newRow("no rule") << "bass_boost"
+                             << "  loud  "
+                             << "loud"
+                             << "loud";
 }
 
 void SettingDelegateTest::roundTrip_loadsClampsAndWritesTheFileForm()
@@ -261,10 +331,11 @@ void SettingDelegateTest::roundTrip_loadsClampsAndWritesTheFileForm()
 
     const bool comboMiss = qobject_cast<QComboBox*>(editor.get()) && cell.trimmed() != shown;
     if (comboMiss)
-        QTest::ignoreMessage(QtDebugMsg, qPrintable(QStringLiteral(
-                                             "SettingDelegate::setEditorData: Value %1 not found "
-                                             "in ComboBox for %2")
-                                                        .arg(cell.trimmed(), key)));
+        QTest::ignoreMessage(
+            QtDebugMsg,
+            qPrintable(QStringLiteral("SettingDelegate::setEditorData: Value %1 not found "
+                                      "in ComboBox for %2")
+                           .arg(cell.trimmed(), key)));
     delegate.setEditorData(editor.get(), index);
 
     QString actual;
@@ -291,7 +362,7 @@ void SettingDelegateTest::setModelData_writesPlainNumbersUnderAGroupingLocale()
 
     const QModelIndex width = addRow("windowedWidth", "1920");
     const auto spin = editorFor(delegate, &host_, width);
-    spin->setLocale(german);  // as if the system grouped digits
+    spin->setLocale(german); // as if the system grouped digits
     delegate.setEditorData(spin.get(), width);
     delegate.setModelData(spin.get(), &model_, width);
     QCOMPARE(width.data().toString(), QStringLiteral("1920"));
@@ -309,14 +380,22 @@ void SettingDelegateTest::setModelData_trimsOnlyTypedKinds_data()
 {
     QTest::addColumn<QString>("key");
     QTest::addColumn<QString>("written");
-    QTest::newRow("integer") << "windowedWidth" << "1920";
-    QTest::newRow("decimal") << "gamma" << "1920";
-    QTest::newRow("true/false") << "tripleBuffering" << "1920";
-    QTest::newRow("1/0") << "HAVOK_ENABLED" << "1920";
-    QTest::newRow("read-only") << "soundMode" << " 1920\t";
-    QTest::newRow("string rule") << "plainText" << " 1920\t";
-    QTest::newRow("kind outside the enumeration") << "unknownKind" << " 1920\t";
-    QTest::newRow("no rule") << "bass_boost" << " 1920\t";
+    QTest::newRow("integer") << "windowedWidth"
+                             << "1920";
+    QTest::newRow("decimal") << "gamma"
+                             << "1920";
+    QTest::newRow("true/false") << "tripleBuffering"
+                                << "1920";
+    QTest::newRow("1/0") << "HAVOK_ENABLED"
+                         << "1920";
+    QTest::newRow("read-only") << "soundMode"
+                               << " 1920\t";
+    QTest::newRow("string rule") << "plainText"
+                                 << " 1920\t";
+    QTest::newRow("kind outside the enumeration") << "unknownKind"
+                                                  << " 1920\t";
+    QTest::newRow("no rule") << "bass_boost"
+                             << " 1920\t";
 }
 
 // Typed kinds get typed editors, so only text from a line edit can carry spaces; whatever the

@@ -1,7 +1,7 @@
+#include "editor/settingrules.h"
+
 #include <QTest>
 #include <limits>
-
-#include "editor/settingrules.h"
 
 Q_DECLARE_METATYPE(SettingType)
 
@@ -142,21 +142,41 @@ void SettingRulesTest::catalogue_rangelessKindsKeepDefaultBounds()
 // Every key the preferences reader delivers by name has a rule, except bass_boost.
 void SettingRulesTest::catalogue_coversTheKnownSettingsExceptBassBoost()
 {
-    const char* readerKeys[] = {
-        "masterVolume", "volume_micVivox", "volume_vehicles", "volume_music", "volume_effects",
-        "volume_ambient", "volume_gui", "volume_voice", "soundMode", "graphicsSettingsVersion",
-        "graphicsSettingsVersionMinor", "graphicsSettingsVersionMaintainance",
-        "graphicsSettingsStatus", "ParticlSystemNoRenderGroup", "distributionLevel",
-        "colorGradingStrength", "brightnessDeferred", "contrastDeferred", "saturationDeferred",
-        "windowMode", "windowedWidth", "windowedHeight", "fullscreenWidth", "fullscreenHeight",
-        "fullscreenRefresh", "aspectRatio", "gamma", "tripleBuffering"};
+    const char* readerKeys[] = {"masterVolume",
+                                "volume_micVivox",
+                                "volume_vehicles",
+                                "volume_music",
+                                "volume_effects",
+                                "volume_ambient",
+                                "volume_gui",
+                                "volume_voice",
+                                "soundMode",
+                                "graphicsSettingsVersion",
+                                "graphicsSettingsVersionMinor",
+                                "graphicsSettingsVersionMaintainance",
+                                "graphicsSettingsStatus",
+                                "ParticlSystemNoRenderGroup",
+                                "distributionLevel",
+                                "colorGradingStrength",
+                                "brightnessDeferred",
+                                "contrastDeferred",
+                                "saturationDeferred",
+                                "windowMode",
+                                "windowedWidth",
+                                "windowedHeight",
+                                "fullscreenWidth",
+                                "fullscreenHeight",
+                                "fullscreenRefresh",
+                                "aspectRatio",
+                                "gamma",
+                                "tripleBuffering"};
     const SettingRules rules = settingRulesCatalogue();
     for (const char* key : readerKeys)
         QVERIFY2(rules.count(key) == 1, key);
-    for (const char* mode : {"strategicMode", "artyMode", "arcadeMode", "sniperMode",
-                             "freeVideoMode"}) {
-        for (const char* setting : {"horzInvert", "vertInvert", "keySensitivity", "sensitivity",
-                                    "scrollSensitivity"}) {
+    for (const char* mode :
+         {"strategicMode", "artyMode", "arcadeMode", "sniperMode", "freeVideoMode"}) {
+        for (const char* setting :
+             {"horzInvert", "vertInvert", "keySensitivity", "sensitivity", "scrollSensitivity"}) {
             const std::string key = std::string(mode) + "/" + setting;
             QVERIFY2(rules.count(key) == 1, key.c_str());
         }
@@ -171,13 +191,12 @@ void SettingRulesTest::integerBounds_truncateAndStayInIntRange_data()
     QTest::addColumn<int>("high");
     QTest::newRow("catalogue range") << 800.0 << 7680.0 << 800 << 7680;
     QTest::newRow("fractions truncate toward zero") << -2.7 << 3.9 << -2 << 3;
-    QTest::newRow("default bounds") << std::numeric_limits<double>::lowest()
-                                    << std::numeric_limits<double>::max()
-                                    << std::numeric_limits<int>::min()
-                                    << std::numeric_limits<int>::max();
-    QTest::newRow("exactly the int limits") << -2147483648.0 << 2147483647.0
-                                            << std::numeric_limits<int>::min()
-                                            << std::numeric_limits<int>::max();
+    QTest::newRow("default bounds")
+        << std::numeric_limits<double>::lowest() << std::numeric_limits<double>::max()
+        << std::numeric_limits<int>::min() << std::numeric_limits<int>::max();
+    QTest::newRow("exactly the int limits")
+        << -2147483648.0 << 2147483647.0 << std::numeric_limits<int>::min()
+        << std::numeric_limits<int>::max();
 }
 
 void SettingRulesTest::integerBounds_truncateAndStayInIntRange()
