@@ -409,8 +409,7 @@ void MainWindow::onEditConfigClicked()
     }
     if (chosen.isEmpty()) {
         appendLog(QStringLiteral("Редагування конфігу скасовано (файл не вибрано)."));
-        logger_.logOperation("MainWindow::EditConfig", false,
-                             "Cancelled by user (file selection)");
+        logger_.logOperation("MainWindow::EditConfig", false, "Cancelled by user (file selection)");
         return;
     }
 
@@ -437,8 +436,7 @@ void MainWindow::onEditConfigClicked()
         return;
     }
     if (!approved) {
-        appendLog(
-            QStringLiteral("Перевірка файлу перед редагуванням не пройдена або скасована."));
+        appendLog(QStringLiteral("Перевірка файлу перед редагуванням не пройдена або скасована."));
         logger_.logOperation("MainWindow::EditConfig", false,
                              "Pre-edit validation failed or cancelled: " + nameUtf8);
         return;
