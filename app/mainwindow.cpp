@@ -1,5 +1,14 @@
 #include "app/mainwindow.h"
 
+#include "app/settingsview.h"
+#include "editor/configeditdialog.h"
+#include "online/aichatdialog.h"
+#include "online/apikeysdialog.h"
+#include "online/helpdialog.h"
+#include "online/statsdialog.h"
+#include "storage/pathtext.h"
+#include "ui_mainwindow.h"
+
 #include <QDateTime>
 #include <QDialog>
 #include <QFileDialog>
@@ -13,15 +22,6 @@
 #include <exception>
 #include <filesystem>
 #include <string>
-
-#include "app/settingsview.h"
-#include "editor/configeditdialog.h"
-#include "online/aichatdialog.h"
-#include "online/apikeysdialog.h"
-#include "online/helpdialog.h"
-#include "online/statsdialog.h"
-#include "storage/pathtext.h"
-#include "ui_mainwindow.h"
 
 MainWindow::MainWindow(QWidget* parent) : QMainWindow(parent), ui(new Ui::MainWindow)
 {
@@ -49,15 +49,19 @@ MainWindow::~MainWindow()
 
 void MainWindow::setupConnections()
 {
-    connect(ui->checkFoldersButton, &QPushButton::clicked, this, &MainWindow::onCheckFoldersClicked);
-    connect(ui->createBackupButton, &QPushButton::clicked, this, &MainWindow::onCreateBackupClicked);
+    connect(ui->checkFoldersButton, &QPushButton::clicked, this,
+            &MainWindow::onCheckFoldersClicked);
+    connect(ui->createBackupButton, &QPushButton::clicked, this,
+            &MainWindow::onCreateBackupClicked);
     connect(ui->restoreBackupButton, &QPushButton::clicked, this,
             &MainWindow::onRestoreBackupClicked);
     connect(ui->setUsernameButton, &QPushButton::clicked, this, &MainWindow::onSetUsernameClicked);
-    connect(ui->showUsernameButton, &QPushButton::clicked, this, &MainWindow::onShowUsernameClicked);
+    connect(ui->showUsernameButton, &QPushButton::clicked, this,
+            &MainWindow::onShowUsernameClicked);
     connect(ui->showConfigButton, &QPushButton::clicked, this, &MainWindow::onShowConfigClicked);
     connect(ui->editConfigButton, &QPushButton::clicked, this, &MainWindow::onEditConfigClicked);
-    connect(ui->changeConfigButton, &QPushButton::clicked, this, &MainWindow::onChangeConfigClicked);
+    connect(ui->changeConfigButton, &QPushButton::clicked, this,
+            &MainWindow::onChangeConfigClicked);
     connect(ui->checkCurrentConfigButton, &QPushButton::clicked, this,
             &MainWindow::onCheckCurrentConfigClicked);
     connect(ui->validateConfigButton, &QPushButton::clicked, this,
@@ -99,19 +103,32 @@ void MainWindow::showMessage(const QString& title, const QString& text, bool war
         QMessageBox::information(this, title, text);
 }
 
+template <typename Dialog>
+void MainWindow::runDialog(const QString& openingText, const char* operation,
+                           const QString& closedText)
+{
+    appendLog(openingText);
+    logger_.logOperation(operation, true, "");
+    {
+        Dialog dialog(this);
+        dialog.exec();
+    }
+    appendLog(closedText);
+}
+
 void MainWindow::loadUsername()
 {
     try {
         const QString name = QString::fromStdString(profileManager_.loadNameFromFile());
         if (name.isEmpty())
-            appendLog(QStringLiteral(
-                "Файл імені користувача не знайдено або він порожній при старті."));
+            appendLog(
+                QStringLiteral("Файл імені користувача не знайдено або він порожній при старті."));
         else
             appendLog(QStringLiteral("Завантажено ім'я користувача: %1").arg(name));
     } catch (const std::exception& error) {
         const QString message = QString::fromUtf8(error.what());
-        appendLog(QStringLiteral("Помилка завантаження імені користувача при старті: %1")
-                      .arg(message));
+        appendLog(
+            QStringLiteral("Помилка завантаження імені користувача при старті: %1").arg(message));
         logger_.logOperation("MainWindow::loadUsername", false, error.what());
     }
 }
@@ -124,8 +141,8 @@ void MainWindow::onCheckFoldersClicked()
         appInitializer_.checkFolders();
         appendLog(QStringLiteral("Перевірка папок успішно завершена."));
     } catch (const std::exception& error) {
-        const QString text =
-            QStringLiteral("Помилка під час перевірки папок: %1").arg(QString::fromUtf8(error.what()));
+        const QString text = QStringLiteral("Помилка під час перевірки папок: %1")
+                                 .arg(QString::fromUtf8(error.what()));
         appendLog(text);
         showMessage(QStringLiteral("Помилка перевірки папок"), text, true);
         logger_.logOperation("AppInitializer::checkFolders", false, error.what());
@@ -240,10 +257,10 @@ void MainWindow::onSetUsernameClicked()
     }
 
     bool accepted = false;
-    const QString entered = QInputDialog::getText(
-        this, QStringLiteral("Встановлення імені користувача"),
-        QStringLiteral("Введіть ваш нікнейм World of Tanks:"), QLineEdit::Normal, current,
-        &accepted);
+    const QString entered =
+        QInputDialog::getText(this, QStringLiteral("Встановлення імені користувача"),
+                              QStringLiteral("Введіть ваш нікнейм World of Tanks:"),
+                              QLineEdit::Normal, current, &accepted);
     if (!accepted) {
         appendLog(QStringLiteral("Встановлення імені скасовано."));
         logger_.logOperation("MainWindow::SetUsername", false, "Cancelled by user");
@@ -260,7 +277,8 @@ void MainWindow::onSetUsernameClicked()
     const std::string nameUtf8 = name.toStdString();
     try {
         profileManager_.setName(nameUtf8);
-        appendLog(QStringLiteral("Ім'я користувача '%1' успішно встановлено та збережено.").arg(name));
+        appendLog(
+            QStringLiteral("Ім'я користувача '%1' успішно встановлено та збережено.").arg(name));
         showMessage(QStringLiteral("Ім'я користувача"), QStringLiteral("Ім'я успішно збережено."),
                     false);
         logger_.logOperation("MainWindow::SetUsername", true, nameUtf8);
@@ -333,8 +351,8 @@ void MainWindow::displayFilteredSettings(const std::filesystem::path& filePath,
     logger_.logOperation(operation, true, "Attempting to display filtered " + nameUtf8);
 
     if (!validator_.validateBeforeAction(filePath, "Перегляд налаштувань", false)) {
-        appendLog(QStringLiteral(
-            "Перевірка файлу перед показом налаштувань не пройдена або скасована."));
+        appendLog(
+            QStringLiteral("Перевірка файлу перед показом налаштувань не пройдена або скасована."));
         logger_.logOperation(operation, false,
                              "Pre-display validation failed or cancelled: " + nameUtf8);
         return;
@@ -378,8 +396,7 @@ void MainWindow::onShowConfigClicked()
                                  "Cancelled by user (file selection)");
             return;
         }
-        displayFilteredSettings(utf8ToPath(chosen.toStdString()),
-                                "Конфіг Користувача: ");
+        displayFilteredSettings(utf8ToPath(chosen.toStdString()), "Конфіг Користувача: ");
     } catch (const std::exception& error) {
         const std::string message =
             failureMessage(error, "Помилка файлової системи при перегляді налаштувань: ");
@@ -654,35 +671,21 @@ void MainWindow::onExitClicked()
 
 void MainWindow::onHelpButtonClicked()
 {
-    appendLog(QStringLiteral("Відкриття вікна довідки..."));
-    logger_.logOperation("MainWindow::ShowHelp", true, "");
-    {
-        HelpDialog dialog(this);
-        dialog.exec();
-    }
-    appendLog(QStringLiteral("Вікно довідки закрито."));
+    runDialog<HelpDialog>(QStringLiteral("Відкриття вікна довідки..."), "MainWindow::ShowHelp",
+                          QStringLiteral("Вікно довідки закрито."));
 }
 
 void MainWindow::onStatsButtonClicked()
 {
-    appendLog(QStringLiteral("Відкриття вікна статистики гравця..."));
-    logger_.logOperation("MainWindow::ShowStats", true, "");
-    {
-        StatsDialog dialog(this);
-        dialog.exec();
-    }
-    appendLog(QStringLiteral("Вікно статистики гравця закрито."));
+    runDialog<StatsDialog>(QStringLiteral("Відкриття вікна статистики гравця..."),
+                           "MainWindow::ShowStats",
+                           QStringLiteral("Вікно статистики гравця закрито."));
 }
 
 void MainWindow::onAIChatButtonClicked()
 {
-    appendLog(QStringLiteral("Відкриття AI Помічника..."));
-    logger_.logOperation("MainWindow::ShowAIChat", true, "");
-    {
-        AIChatDialog dialog(this);
-        dialog.exec();
-    }
-    appendLog(QStringLiteral("Вікно AI Помічника закрито."));
+    runDialog<AIChatDialog>(QStringLiteral("Відкриття AI Помічника..."), "MainWindow::ShowAIChat",
+                            QStringLiteral("Вікно AI Помічника закрито."));
 }
 
 void MainWindow::setupSettingsMenu()
@@ -696,11 +699,7 @@ void MainWindow::setupSettingsMenu()
 
 void MainWindow::onApiKeysTriggered()
 {
-    appendLog(QStringLiteral("Відкриття налаштувань ключів API..."));
-    logger_.logOperation("MainWindow::ShowApiKeys", true, "");
-    {
-        ApiKeysDialog dialog(this);
-        dialog.exec();
-    }
-    appendLog(QStringLiteral("Вікно ключів API закрито."));
+    runDialog<ApiKeysDialog>(QStringLiteral("Відкриття налаштувань ключів API..."),
+                             "MainWindow::ShowApiKeys",
+                             QStringLiteral("Вікно ключів API закрито."));
 }

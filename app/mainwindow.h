@@ -1,10 +1,5 @@
 #pragma once
 
-#include <QMainWindow>
-#include <QString>
-#include <filesystem>
-#include <string>
-
 #include "storage/appinitializer.h"
 #include "storage/backupmanager.h"
 #include "storage/configeditor.h"
@@ -12,6 +7,11 @@
 #include "storage/logger.h"
 #include "storage/profilemanager.h"
 #include "validation/filevalidator.h"
+
+#include <QMainWindow>
+#include <QString>
+#include <filesystem>
+#include <string>
 
 QT_BEGIN_NAMESPACE
 namespace Ui {
@@ -50,6 +50,9 @@ private:
     void appendLog(const QString& message);
     void loadUsername();
     void showMessage(const QString& title, const QString& text, bool warning);
+    // Opens a modal dialog, logging its opening and its closing.
+    template <typename Dialog>
+    void runDialog(const QString& openingText, const char* operation, const QString& closedText);
     QString selectBackupFile();
     void displayFilteredSettings(const std::filesystem::path& filePath,
                                  const std::string& titlePrefix);
