@@ -1,8 +1,10 @@
 #include "online/statsdialog.h"
 
+#include "online/credentials.h"
+#include "online/servicesettings.h"
+#include "online/statsreplies.h"
+
 #include <QHBoxLayout>
-#include <QJsonArray>
-#include <QJsonDocument>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMessageBox>
@@ -15,53 +17,12 @@
 #include <QVBoxLayout>
 #include <QtDebug>
 
-#include "online/credentials.h"
-#include "online/servicesettings.h"
-
 namespace {
 
 const QString kTemplatePlaceholder = QStringLiteral(
     "Статистика гравця: \n Клан: \n Кількість боїв: \n Відсоток перемог: \n Відсоток влучень: \n"
     " Середня шкода: \n Середній досвід: \n Максимум знищено за бій: \n"
     " Максимальний досвід за бій: \n");
-
-// The reply body as a JSON object; false when it is anything else.
-bool parseObject(const QByteArray& body, QJsonObject& object)
-{
-    QJsonParseError error;
-    const QJsonDocument document = QJsonDocument::fromJson(body, &error);
-    if (error.error != QJsonParseError::NoError || !document.isObject()) {
-        return false;
-    }
-    object = document.object();
-    return true;
-}
-
-// The text of a reply whose "status" is not "ok"; empty when the status is "ok".
-QString apiErrorText(const QJsonObject& reply)
-{
-    if (reply.value(QStringLiteral("status")).toString() == QStringLiteral("ok")) {
-        return {};
-    }
-    const QJsonValue error = reply.value(QStringLiteral("error"));
-    if (!error.isObject()) {
-        return QStringLiteral("Невідома помилка API");
-    }
-    const QJsonValue message = error.toObject().value(QStringLiteral("message"));
-    return message.isString() ? message.toString()
-                              : QStringLiteral("Не вдалося прочитати помилку API");
-}
-
-QString ratio(qint64 part, qint64 whole)
-{
-    // Fixed notation with "." whatever the locale: the figures read the same for every user.
-    return QString::number(static_cast<double>(part) * 100.0 / static_cast<double>(whole), 'f', 2);
-}
-
-QString average(qint64 total, qint64 battles)
-{
-    return QString::number(static_cast<double>(total) / static_cast<double>(battles), 'f', 2);
-}
 
 } // namespace
 
@@ -245,29 +206,12 @@ void StatsDialog::onAccountIdReplyFinished(QNetworkReply* reply)
         showError(QStringLiteral("Помилка мережі при пошуку ID: %1").arg(networkErrorText(reply)));
         return;
     }
-    QJsonObject object;
-    if (!parseObject(reply->readAll(), object)) {
-        showError(QStringLiteral("Помилка: Не вдалося розпарсити JSON відповідь для ID гравця."));
+    const AccountListReply found = parseAccountListReply(reply->readAll(), currentNickname);
+    if (!found.error.isEmpty()) {
+        showError(found.error);
         return;
     }
-    const QString apiError = apiErrorText(object);
-    if (!apiError.isEmpty()) {
-        showError(QStringLiteral("Помилка API пошуку ID: %1").arg(apiError));
-        return;
-    }
-    const QJsonValue data = object.value(QStringLiteral("data"));
-    if (!data.isArray()) {
-        showError(QStringLiteral(
-            "Помилка: Неправильна структура відповіді API (відсутній масив 'data')."));
-        return;
-    }
-    const QJsonArray players = data.toArray();
-    if (players.isEmpty()) {
-        showError(QStringLiteral("Гравець з нікнеймом '%1' не знайдений.").arg(currentNickname));
-        return;
-    }
-    accountId =
-        QString::number(players.first().toObject().value(QStringLiteral("account_id")).toInteger());
+    accountId = found.accountId;
     qInfo().noquote() << "Account ID found:" << accountId;
     resultView->setPlaceholderText(
         QStringLiteral("Отримання статистики для ID: %1...").arg(accountId));
@@ -288,30 +232,12 @@ void StatsDialog::onPlayerInfoReplyFinished(QNetworkReply* reply)
                       .arg(networkErrorText(reply)));
         return;
     }
-    QJsonObject object;
-    if (!parseObject(reply->readAll(), object)) {
-        showError(
-            QStringLiteral("Помилка: Не вдалося розпарсити JSON відповідь статистики гравця."));
+    const PlayerInfoReply info = parsePlayerInfoReply(reply->readAll(), accountId);
+    if (!info.error.isEmpty()) {
+        showError(info.error);
         return;
     }
-    const QString apiError = apiErrorText(object);
-    if (!apiError.isEmpty()) {
-        showError(QStringLiteral("Помилка API статистики гравця: %1").arg(apiError));
-        return;
-    }
-    const QJsonValue data = object.value(QStringLiteral("data"));
-    if (!data.isObject()) {
-        showError(QStringLiteral("Помилка: Неправильна структура відповіді API статистики "
-                                 "(відсутній об'єкт 'data')."));
-        return;
-    }
-    const QJsonValue player = data.toObject().value(accountId);
-    if (player.isUndefined() || player.isNull()) {
-        showError(QStringLiteral("Помилка: Дані для гравця з ID ") + accountId +
-                  QStringLiteral(" не знайдені у відповіді статистики."));
-        return;
-    }
-    playerData = player.toObject();
+    playerData = info.player;
     qInfo() << "Player stats data received.";
     resultView->setPlaceholderText(
         QStringLiteral("Отримання інформації про клан для ID: %1...").arg(accountId));
@@ -328,33 +254,11 @@ void StatsDialog::onClanInfoReplyFinished(QNetworkReply* reply)
     pendingReply_ = nullptr;
 
     QString tag;
-    QJsonObject object;
     if (reply->error() != QNetworkReply::NoError) {
         tag = QStringLiteral("[Помилка мережі]");
         qWarning().noquote() << "Network error requesting clan info:" << networkErrorText(reply);
-    } else if (!parseObject(reply->readAll(), object)) {
-        tag = QStringLiteral("[Помилка даних]");
-        qWarning() << "Failed to parse clan info JSON response.";
-    } else if (object.value(QStringLiteral("status")).toString() != QStringLiteral("ok") ||
-               !object.value(QStringLiteral("data")).isObject()) {
-        tag = QStringLiteral("[Помилка API]");
-        const QJsonValue message =
-            object.value(QStringLiteral("error")).toObject().value(QStringLiteral("message"));
-        qWarning().noquote() << "API error getting clan info:"
-                             << (message.isString() ? message.toString()
-                                                    : QStringLiteral("Unknown API error"));
     } else {
-        const QJsonValue entry = object.value(QStringLiteral("data")).toObject().value(accountId);
-        if (entry.isUndefined() || entry.isNull()) {
-            tag = QStringLiteral("Без клану");
-        } else {
-            const QJsonValue clanTagValue = entry.toObject()
-                                                .value(QStringLiteral("clan"))
-                                                .toObject()
-                                                .value(QStringLiteral("tag"));
-            tag =
-                clanTagValue.isString() ? clanTagValue.toString() : QStringLiteral("[Немає тегу]");
-        }
+        tag = parseClanInfoReply(reply->readAll(), accountId);
     }
     reply->deleteLater();
     clanTag = tag;
@@ -366,46 +270,12 @@ void StatsDialog::onClanInfoReplyFinished(QNetworkReply* reply)
 void StatsDialog::displayStats()
 {
     resultView->clear();
-    const QJsonValue statistics = playerData.value(QStringLiteral("statistics"));
-    if (!statistics.isObject()) {
-        showError(QStringLiteral("Помилка: Відсутні дані статистики для відображення."));
+    const PlayerSummary summary = playerSummaryHtml(playerData, currentNickname, clanTag);
+    if (!summary.error.isEmpty()) {
+        showError(summary.error);
         return;
     }
-    const QJsonObject all = statistics.toObject().value(QStringLiteral("all")).toObject();
-    const auto integer = [&all](const char* name) {
-        return all.value(QLatin1String(name)).toInteger();
-    };
-    const qint64 battles = integer("battles");
-    const qint64 wins = integer("wins");
-    const qint64 hits = integer("hits");
-    const qint64 shots = integer("shots");
-    const qint64 damageDealt = integer("damage_dealt");
-    const qint64 xp = integer("xp");
-    const int maxFrags = all.value(QStringLiteral("max_frags")).toInt();
-    const int maxXp = all.value(QStringLiteral("max_xp")).toInt();
-
-    // The nickname and the tag come from outside and go in as text, never as markup.
-    QString html;
-    html += QStringLiteral("<h3>Статистика гравця: %1</h3>").arg(currentNickname.toHtmlEscaped());
-    html += QStringLiteral("<p><b>Клан:</b> [%1]</p>").arg(clanTag.toHtmlEscaped());
-    html += QStringLiteral("<hr>");
-    html += QStringLiteral("<p><b>Кількість боїв:</b> %L1</p>").arg(battles);
-    if (battles < 1) {
-        html += QStringLiteral("<p><i>Недостатньо боїв для розрахунку середніх значень.</i></p>");
-    } else {
-        html += QStringLiteral("<p><b>Відсоток перемог:</b> %1%</p>").arg(ratio(wins, battles));
-        if (shots < 1) {
-            html += QStringLiteral("<p><b>Відсоток влучень:</b> 0.00%</p>");
-        } else {
-            html += QStringLiteral("<p><b>Відсоток влучень:</b> %1%</p>").arg(ratio(hits, shots));
-        }
-        html +=
-            QStringLiteral("<p><b>Середня шкода:</b> %1</p>").arg(average(damageDealt, battles));
-        html += QStringLiteral("<p><b>Середній досвід:</b> %1</p>").arg(average(xp, battles));
-    }
-    html += QStringLiteral("<p><b>Максимум знищено за бій:</b> %1</p>").arg(maxFrags);
-    html += QStringLiteral("<p><b>Максимальний досвід за бій:</b> %1</p>").arg(maxXp);
-    resultView->setHtml(html);
+    resultView->setHtml(summary.html);
 }
 
 void StatsDialog::showError(const QString& message)
