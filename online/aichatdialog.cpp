@@ -18,6 +18,7 @@
 #include <QPushButton>
 #include <QScrollBar>
 #include <QTextBrowser>
+#include <QTimer>
 #include <QVBoxLayout>
 #include <QtDebug>
 
@@ -246,7 +247,10 @@ void AIChatDialog::sendRequestToGemini(const QString& question)
     request.setTransferTimeout(static_cast<int>(replyTimeout.count()));
 
     qInfo("Sending API Request to Gemini with base prompt...");
-    networkManager->post(request, requestBody(basePrompt + question));
+    QNetworkReply* reply = networkManager->post(request, requestBody(basePrompt + question));
+    // The transfer timeout only measures silence: a reply that keeps sending a little without
+    // ever ending is given up once the same time has passed in all.
+    QTimer::singleShot(replyTimeout, reply, [reply] { reply->abort(); });
 }
 
 void AIChatDialog::onNetworkReply(QNetworkReply* reply)
@@ -261,7 +265,7 @@ void AIChatDialog::onNetworkReply(QNetworkReply* reply)
     reply->deleteLater();
 
     if (reply->error() != QNetworkReply::NoError) {
-        // Nothing here aborts a request, so a cancelled one is one that hit the transfer timeout.
+        // Only the two timeouts abort a request, so a cancelled one is one that ran out of time.
         const QString reason = reply->error() == QNetworkReply::OperationCanceledError
                                    ? QStringLiteral("сервіс AI не відповів вчасно")
                                    : reply->errorString();

@@ -12,6 +12,12 @@
 #include <QUrlQuery>
 #include <utility>
 
+#ifdef _WIN32
+#include <winsock2.h>
+#else
+#include <sys/socket.h>
+#endif
+
 namespace {
 
 // A self-signed certificate for 127.0.0.1 and localhost, valid 2000-2199, with its P-256 key.
@@ -185,6 +191,28 @@ ScriptedReply ScriptedReply::disconnect()
     return reply;
 }
 
+ScriptedReply ScriptedReply::reset()
+{
+    ScriptedReply reply;
+    reply.mode = Mode::Reset;
+    return reply;
+}
+
+ScriptedReply ScriptedReply::stalled(const QByteArray& firstPart, qsizetype announcedLength)
+{
+    ScriptedReply reply = json(firstPart);
+    reply.announcedLength = announcedLength;
+    return reply;
+}
+
+ScriptedReply ScriptedReply::trickle(int intervalMs)
+{
+    ScriptedReply reply;
+    reply.mode = Mode::Trickle;
+    reply.trickleIntervalMs = intervalMs;
+    return reply;
+}
+
 FakeHttpServer::FakeHttpServer(Transport transport, QObject* parent)
     : QObject(parent), transport_(transport)
 {
@@ -303,17 +331,40 @@ void FakeHttpServer::act(QTcpSocket* socket, const ScriptedReply& reply)
     case ScriptedReply::Mode::Disconnect:
         socket->disconnectFromHost();
         return;
+    case ScriptedReply::Mode::Reset: {
+        // A zero linger time makes closing send a reset instead of an orderly end.
+        struct linger immediate = {1, 0};
+        ::setsockopt(socket->socketDescriptor(), SOL_SOCKET, SO_LINGER,
+                     reinterpret_cast<const char*>(&immediate), sizeof immediate);
+        socket->abort();
+        return;
+    }
+    case ScriptedReply::Mode::Trickle:
+        trickleOn(socket, reply.trickleIntervalMs);
+        return;
     case ScriptedReply::Mode::Answer:
         break;
     }
+    const qsizetype length = reply.announcedLength >= 0 ? reply.announcedLength : reply.body.size();
     QByteArray head =
         "HTTP/1.1 " + QByteArray::number(reply.status) + ' ' + reasonPhrase(reply.status) + "\r\n";
     head += "Content-Type: " + reply.contentType + "\r\n";
-    head += "Content-Length: " + QByteArray::number(reply.body.size()) + "\r\n";
+    head += "Content-Length: " + QByteArray::number(length) + "\r\n";
     for (const auto& [name, value] : reply.headers) {
         head += name + ": " + value + "\r\n";
     }
     head += "Connection: close\r\n\r\n";
     socket->write(head + reply.body);
-    socket->disconnectFromHost();
+    if (length <= reply.body.size()) {
+        socket->disconnectFromHost();
+    }
+}
+
+void FakeHttpServer::trickleOn(QTcpSocket* socket, int intervalMs)
+{
+    // No length: the body ends only when the connection does, which this side never closes.
+    socket->write("HTTP/1.1 200 OK\r\nContent-Type: application/json\r\nConnection: close\r\n\r\n");
+    auto* timer = new QTimer(socket);
+    connect(timer, &QTimer::timeout, socket, [socket] { socket->write(" "); });
+    timer->start(intervalMs);
 }

@@ -39,6 +39,8 @@ struct ScriptedReply
         Answer,     // send status, headers and body, then close the connection
         NoAnswer,   // keep the connection open and never answer (a service that hangs)
         Disconnect, // close the connection without answering
+        Reset,      // drop the connection with a TCP reset, without answering
+        Trickle,    // send status and headers, then the body a few bytes at a time, never ending
     };
 
     Mode mode = Mode::Answer;
@@ -47,11 +49,19 @@ struct ScriptedReply
     QList<QPair<QByteArray, QByteArray>> headers;
     QByteArray body;
     int delayMs = 0; // wait this long before acting
+    // Answer: a body length announced in place of the real one (-1: the real one); a longer one
+    // leaves the reply unfinished with the connection open. Trickle: the pause between pieces.
+    qsizetype announcedLength = -1;
+    int trickleIntervalMs = 50;
 
     static ScriptedReply json(const QByteArray& body, int status = 200);
     static ScriptedReply text(const QByteArray& body, int status = 200);
     static ScriptedReply noAnswer();
     static ScriptedReply disconnect();
+    static ScriptedReply reset();
+    // Headers and the first part of the body, then silence on an open connection.
+    static ScriptedReply stalled(const QByteArray& firstPart, qsizetype announcedLength);
+    static ScriptedReply trickle(int intervalMs = 50);
 };
 
 // A small HTTP/1.1 server on 127.0.0.1 for network tests. It records every request and answers
@@ -100,6 +110,7 @@ private:
     void onReadyRead(QTcpSocket* socket);
     void handle(QTcpSocket* socket, const RecordedRequest& request);
     void act(QTcpSocket* socket, const ScriptedReply& reply);
+    void trickleOn(QTcpSocket* socket, int intervalMs);
 
     Transport transport_;
     QTcpServer* server_ = nullptr;
