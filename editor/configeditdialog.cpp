@@ -216,6 +216,8 @@ void ConfigEditDialog::collectSettings()
     QTreeWidget* tree = ui->settingsTreeWidget;
     for (int i = 0; i < tree->topLevelItemCount(); ++i) {
         const QTreeWidgetItem* categoryItem = tree->topLevelItem(i);
+        const std::string category = categoryItem->text(0).toStdString();
+        const auto previous = settings_.find(category);
         std::vector<std::pair<std::string, std::string>> pairs;
         for (int j = 0; j < categoryItem->childCount(); ++j) {
             const QTreeWidgetItem* row = categoryItem->child(j);
@@ -226,10 +228,23 @@ void ConfigEditDialog::collectSettings()
                                    << row->text(0);
                 continue;
             }
-            pairs.emplace_back(key.toStdString(), row->text(1).toStdString());
+            std::string keyUtf8 = key.toStdString();
+            std::string value = row->text(1).toStdString();
+            // A value left as it was keeps its own bytes: text that is not UTF-8 does not survive
+            // the way through the tree's strings. Rows stand in the order of the settings they
+            // were made from.
+            if (previous != settings_.end() &&
+                static_cast<std::size_t>(j) < previous->second.size()) {
+                const auto& [previousKey, previousValue] =
+                    previous->second[static_cast<std::size_t>(j)];
+                if (value != previousValue && previousKey == keyUtf8 &&
+                    QString::fromStdString(previousValue) == row->text(1))
+                    value = previousValue;
+            }
+            pairs.emplace_back(std::move(keyUtf8), std::move(value));
         }
         if (!pairs.empty())
-            collected[categoryItem->text(0).toStdString()] = std::move(pairs);
+            collected[category] = std::move(pairs);
     }
     settings_ = std::move(collected);
 }
