@@ -8,6 +8,7 @@
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QLineEdit>
+#include <QMessageBox>
 #include <QPushButton>
 #include <QTest>
 #include <QTreeWidget>
@@ -27,6 +28,8 @@ private slots:
     void gameFile();
     void unwritableTarget_data();
     void unwritableTarget();
+    void vanishedWhileAsked_data();
+    void vanishedWhileAsked();
     void edit_valuesLeftAloneKeepTheirBytes();
 };
 
@@ -539,6 +542,69 @@ void BadInputsTest::unwritableTarget()
     const QString folder = QFileInfo(locked).absolutePath();
     QCOMPARE(QDir(folder).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot),
              QStringList{QFileInfo(locked).fileName()});
+}
+
+void BadInputsTest::vanishedWhileAsked_data()
+{
+    QTest::addColumn<QString>("command");
+    QTest::addColumn<QString>("question"); // the check's title
+    QTest::addColumn<QString>("failure");  // the box that follows: kind|title|text
+
+    const QString notLoaded =
+        QStringLiteral("Помилка завантаження XML: File was not found у файлі {path}");
+    QTest::newRow("show") << "show"
+                          << "Перегляд налаштувань"
+                          << box("warning", "Помилка відображення налаштувань",
+                                 "Помилка під час отримання/відображення налаштувань з '" + kName +
+                                     "': " + notLoaded);
+    QTest::newRow("edit") << "edit"
+                          << "Редагування конфігу"
+                          << box("warning", "Помилка редагування",
+                                 "Помилка підготовки до редагування файлу '" + kName +
+                                     "': " + notLoaded);
+    QTest::newRow("apply") << "apply"
+                           << "Застосування конфігу"
+                           << box("warning", "Помилка застосування",
+                                  "Помилка застосування конфігу: Обраний файл конфігурації "
+                                  "користувача не знайдено: {path}");
+    QTest::newRow("restore") << "restore"
+                             << "Відновлення з копії"
+                             << box("warning", "Помилка відновлення",
+                                    "Помилка відновлення з копії: Обраний файл резервної копії не "
+                                    "знайдено: {path}");
+}
+
+// The check's question can stay open for as long as the user likes; the file may be gone when
+// the answer comes.
+void BadInputsTest::vanishedWhileAsked()
+{
+    QFETCH(QString, command);
+    QFETCH(QString, question);
+    QFETCH(QString, failure);
+    TestEnvironment env;
+    const QString game = env.writeGameFile(kOldGameFile);
+    MainWindow window;
+    const QString path = env.writeFile(folderFor(command) + QLatin1Char('/') + kName,
+                                       inputBytes(QStringLiteral("invalidUtf8")));
+    ModalResponder responder;
+    responder.act(choose(path, QString()))
+        .act([path](QWidget* widget) {
+            QFile::remove(path);
+            qobject_cast<QMessageBox*>(widget)->button(QMessageBox::Yes)->click();
+        })
+        .press(QMessageBox::Ok);
+
+    window.findChild<QPushButton*>(QLatin1String(buttonFor(command)))->click();
+
+    const QStringList seen = seenBoxes(responder);
+    QCOMPARE(seen.size(), 3);
+    QVERIFY2(seen[1].startsWith("warning|" + question + " - Попередження валідації|"),
+             qPrintable(seen[1]));
+    QCOMPARE(seen[2], filled(failure, path, game));
+    QCOMPARE(responder.unexpected().size(), 0);
+    QVERIFY(openViews(window).isEmpty());
+    QVERIFY(!QFileInfo::exists(path));
+    QCOMPARE(readBytes(game), kOldGameFile);
 }
 
 // Saving an edit writes back every known value; one that is not UTF-8 and that the user did not
