@@ -1,6 +1,7 @@
 #include "online/aichatdialog.h"
 
 #include "online/credentials.h"
+#include "online/replyguard.h"
 #include "online/servicesettings.h"
 
 #include <QCoreApplication>
@@ -18,7 +19,6 @@
 #include <QPushButton>
 #include <QScrollBar>
 #include <QTextBrowser>
-#include <QTimer>
 #include <QVBoxLayout>
 #include <QtDebug>
 
@@ -173,6 +173,9 @@ void AIChatDialog::setupUi()
     chatView->setReadOnly(true);
     chatView->setOpenExternalLinks(true);
     chatView->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Expanding);
+    // Breaking an overlong word anywhere costs Qt time that grows with the square of its length
+    // (a minute and a half for one megabyte); such a word runs past the edge instead.
+    chatView->setWordWrapMode(QTextOption::WordWrap);
     layout->addWidget(chatView);
 
     statusLabel = new QLabel(blankStatus, this);
@@ -248,9 +251,7 @@ void AIChatDialog::sendRequestToGemini(const QString& question)
 
     qInfo("Sending API Request to Gemini with base prompt...");
     QNetworkReply* reply = networkManager->post(request, requestBody(basePrompt + question));
-    // The transfer timeout only measures silence: a reply that keeps sending a little without
-    // ever ending is given up once the same time has passed in all.
-    QTimer::singleShot(replyTimeout, reply, [reply] { reply->abort(); });
+    guardReply(reply, replyTimeout, servicesettings::kMaxReplyBytes);
 }
 
 void AIChatDialog::onNetworkReply(QNetworkReply* reply)
@@ -265,10 +266,12 @@ void AIChatDialog::onNetworkReply(QNetworkReply* reply)
     reply->deleteLater();
 
     if (reply->error() != QNetworkReply::NoError) {
-        // Only the two timeouts abort a request, so a cancelled one is one that ran out of time.
-        const QString reason = reply->error() == QNetworkReply::OperationCanceledError
-                                   ? QStringLiteral("сервіс AI не відповів вчасно")
-                                   : reply->errorString();
+        // Only the reply's limits abort a request: a cancelled one was too large or too slow.
+        QString reason = reply->errorString();
+        if (replyTooLarge(reply))
+            reason = QStringLiteral("відповідь сервісу AI завелика");
+        else if (reply->error() == QNetworkReply::OperationCanceledError)
+            reason = QStringLiteral("сервіс AI не відповів вчасно");
         const QString text =
             QStringLiteral("Помилка мережі: %1. %2").arg(reason, apiErrorMessage(body)).trimmed();
         qWarning().noquote() << text;

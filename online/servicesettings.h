@@ -30,4 +30,7 @@ inline constexpr char kDefaultStatsApiUrl[] = "https://api.worldoftanks.eu";
 inline constexpr char kDefaultAiApiUrl[] = "https://generativelanguage.googleapis.com";
 inline constexpr char kDefaultAiModel[] = "gemini-flash-latest";
 inline constexpr int kDefaultRequestTimeoutMs = 30000;
+// Far beyond any real reply of either service (a long answer is well under 1 MB); a larger one
+// is refused rather than held in memory and laid out.
+inline constexpr qint64 kMaxReplyBytes = 4 * 1024 * 1024;
 } // namespace servicesettings

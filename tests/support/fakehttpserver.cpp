@@ -349,7 +349,9 @@ void FakeHttpServer::act(QTcpSocket* socket, const ScriptedReply& reply)
     QByteArray head =
         "HTTP/1.1 " + QByteArray::number(reply.status) + ' ' + reasonPhrase(reply.status) + "\r\n";
     head += "Content-Type: " + reply.contentType + "\r\n";
-    head += "Content-Length: " + QByteArray::number(length) + "\r\n";
+    if (reply.sendLength) {
+        head += "Content-Length: " + QByteArray::number(length) + "\r\n";
+    }
     for (const auto& [name, value] : reply.headers) {
         head += name + ": " + value + "\r\n";
     }

@@ -52,6 +52,7 @@ struct ScriptedReply
     // Answer: a body length announced in place of the real one (-1: the real one); a longer one
     // leaves the reply unfinished with the connection open. Trickle: the pause between pieces.
     qsizetype announcedLength = -1;
+    bool sendLength = true; // false: no Content-Length, the body ends when the connection does
     int trickleIntervalMs = 50;
 
     static ScriptedReply json(const QByteArray& body, int status = 200);
