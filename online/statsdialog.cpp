@@ -1,6 +1,7 @@
 #include "online/statsdialog.h"
 
 #include "online/credentials.h"
+#include "online/replyguard.h"
 #include "online/servicesettings.h"
 #include "online/statsreplies.h"
 
@@ -71,6 +72,9 @@ void StatsDialog::setupUi()
     resultView->setReadOnly(true);
     resultView->setOpenExternalLinks(true);
     resultView->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Expanding);
+    // Breaking an overlong word anywhere costs Qt time that grows with the square of its length;
+    // such a word (in a service's error message) runs past the edge instead.
+    resultView->setWordWrapMode(QTextOption::WordWrap);
     resultView->setPlaceholderText(kTemplatePlaceholder);
     layout->addWidget(resultView);
 
@@ -130,6 +134,7 @@ QNetworkReply* StatsDialog::sendRequest(const QString& path,
     QNetworkRequest request(url);
     request.setTransferTimeout(static_cast<int>(requestTimeout_.count()));
     pendingReply_ = networkManager->get(request);
+    guardReply(pendingReply_, requestTimeout_, servicesettings::kMaxReplyBytes);
     return pendingReply_;
 }
 
@@ -176,6 +181,9 @@ bool StatsDialog::isCurrentReply(QNetworkReply* reply) const
 
 QString StatsDialog::networkErrorText(QNetworkReply* reply) const
 {
+    if (replyTooLarge(reply)) {
+        return QStringLiteral("Відповідь сервісу завелика.");
+    }
     if (reply->error() == QNetworkReply::OperationCanceledError ||
         reply->error() == QNetworkReply::TimeoutError) {
         // Abandoned requests never get here, so a cancelled one is one that ran out of time.
