@@ -45,16 +45,15 @@ namespace {
 
 const QString kAppId = QStringLiteral("0123456789abcdef0123456789abcdef");
 const QString kKey = QStringLiteral("AIzaSyTestKey0123456789abcdefghijklmnop");
-const QString kAccount = QStringLiteral("500123");
 const int kTimeoutMs = 1000;
 
-// The test waits this long at most for a dialog to come back; a fault that keeps it busy longer
-// is a hang.
+// How long the test waits for a dialog to come back; a dialog still busy then is hanging.
 const int kPatienceMs = 8000;
 
 const qsizetype kHugeSize = 20 * 1024 * 1024;
-// Within what a reply may carry, and far beyond what a line can hold: laying such a word out
-// must not take Qt minutes.
+// Within what a reply may carry, and far beyond what a line can hold. Broken anywhere, as Qt
+// does by default, such a word keeps the GUI thread busy for many minutes, past the test's own
+// time limit.
 const qsizetype kLongWordSize = 3 * 1024 * 1024;
 
 QString longWord(qsizetype size)
@@ -155,7 +154,7 @@ QString line(const char* colour, const QString& sender, const QString& text)
     return name + QLatin1Char(' ') + sender + QStringLiteral(": ") + text;
 }
 
-// Keeps Qt's diagnostics (a 20 MB body among them) out of the test output.
+// Keeps Qt's diagnostics (the long word among them) out of the test output.
 class QuietMessages
 {
 public:
