@@ -358,8 +358,11 @@ void BadInputsTest::chosenFile()
 
     const QList<QDialog*> views = openViews(window);
     QCOMPARE(views.size(), view.isEmpty() ? 0 : 1);
-    if (!view.isEmpty())
+    if (!view.isEmpty()) {
         QCOMPARE(views.first()->windowTitle(), view);
+        // All four categories of the realistic file came through, whatever surrounds them.
+        QCOMPARE(views.first()->findChild<QTreeWidget*>()->topLevelItemCount(), 4);
+    }
 
     if (input == QLatin1String("vanished"))
         QVERIFY(!QFileInfo::exists(path));
