@@ -21,10 +21,11 @@ keysOf(const FilteredSettings& settings)
     return keys;
 }
 
-// Whether two texts stand side by side, which happens only where a comment or processing
-// instruction separated them: the file is loaded without those, so the two are saved as a single
-// text that reads back longer. A known loss of the save, left out of the round-trip check.
-bool hasAdjacentTexts(std::string_view bytes)
+// Whether the save would merge a text with the next one, so that it reads back longer: two texts
+// side by side (only a comment or processing instruction, not loaded, can have stood between
+// them), or a text that is empty because it starts with a NUL from "&#0;", which the save writes
+// as nothing. Both are known losses of the save, left out of the round-trip check.
+bool hasTextsTheSaveMerges(std::string_view bytes)
 {
     pugi::xml_document document;
     if (!document.load_buffer(bytes.data(), bytes.size()))
@@ -33,8 +34,8 @@ bool hasAdjacentTexts(std::string_view bytes)
     {
         bool for_each(pugi::xml_node& node) override
         {
-            found =
-                node.type() == pugi::node_pcdata && node.next_sibling().type() == pugi::node_pcdata;
+            found = node.type() == pugi::node_pcdata &&
+                    (node.next_sibling().type() == pugi::node_pcdata || *node.value() == '\0');
             return !found;
         }
         bool found = false;
@@ -68,7 +69,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     try {
         editor.saveFilteredSettings(copy, settings);
         const FilteredSettings saved = editor.getFilteredSettings(copy);
-        if (keysOf(saved) != keysOf(settings) && !hasAdjacentTexts(bytes))
+        if (keysOf(saved) != keysOf(settings) && !hasTextsTheSaveMerges(bytes))
             std::abort();
     } catch (const std::runtime_error&) {
         std::abort();
