@@ -79,7 +79,21 @@ public:
 private:
     void warn(const char* key, const char* text, const std::string& suffix)
     {
-        warnings_.push_back(std::string("<") + key + ">: '" + text + suffix);
+        warnings_.push_back(std::string("<") + key + ">: '" + quoted(text) + suffix);
+    }
+
+    // Real values are a few characters long. A value of megabytes would make the warning
+    // unreadable and freeze the box that shows it, so only its beginning is quoted.
+    static std::string quoted(const char* text)
+    {
+        constexpr std::size_t limit = 100;
+        const std::size_t length = std::strlen(text);
+        if (length <= limit)
+            return text;
+        std::size_t cut = limit;
+        while (cut > 0 && (static_cast<unsigned char>(text[cut]) & 0xC0) == 0x80)
+            --cut; // never split a UTF-8 sequence
+        return std::string(text, cut) + "…";
     }
 
     std::vector<std::string>& warnings_;

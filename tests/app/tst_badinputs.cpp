@@ -64,6 +64,10 @@ Verdict verdictFor(const QString& input)
         return {Verdict::Refused, QStringLiteral("Шлях не є файлом: {path}")};
     if (input == QLatin1String("gameFolder"))
         return {Verdict::Refused, QStringLiteral("Шлях не є файлом: {game}")};
+    if (input == QLatin1String("hugeValue"))
+        return {Verdict::Warned, QStringLiteral("<masterVolume>: '") +
+                                     QString(100, QLatin1Char('7')) +
+                                     QStringLiteral("…'. Очікується число.")};
     if (input == QLatin1String("invalidUtf8"))
         return {Verdict::Warned,
                 QStringLiteral("<masterVolume>: '0.5\uFFFD\uFFFD'. Очікується число.")};
@@ -106,6 +110,13 @@ QByteArray inputBytes(const QString& input)
         const int depth = 200000;
         return realisticWith(QByteArray("<n>").repeated(depth) +
                              QByteArray("</n>").repeated(depth));
+    }
+    if (input == QLatin1String("hugeValue")) {
+        // A checked setting of 4 MB: its warning must not become a box of megabytes.
+        QByteArray bytes = realistic();
+        bytes.replace("<masterVolume>\t0.500000\t</masterVolume>",
+                      "<masterVolume>" + QByteArray(4 << 20, '7') + "</masterVolume>");
+        return bytes;
     }
     if (input == QLatin1String("invalidUtf8")) {
         // A checked value and a shown value, each carrying bytes that are not UTF-8.
@@ -293,7 +304,7 @@ const QByteArray kOldGameFile =
     "<root><scriptsPreferences><soundPrefs><masterVolume>0.9</masterVolume></soundPrefs>"
     "<controlMode/></scriptsPreferences><graphicsPreferences/><devicePreferences/></root>\n";
 
-const QStringList kChosenInputs = {"empty",       "binary", "huge",     "deep",
+const QStringList kChosenInputs = {"empty",       "binary", "huge",     "deep",  "hugeValue",
                                    "invalidUtf8", "utf16",  "vanished", "folder"};
 
 } // namespace

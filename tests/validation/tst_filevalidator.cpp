@@ -295,6 +295,15 @@ void FileValidatorTest::values_boundaries_data()
         << "brightnessDeferred" << QByteArray("-0.1") << "<brightnessDeferred>: '-0.1" + graphics;
     QTest::newRow("saturationDeferred word")
         << "saturationDeferred" << QByteArray("high") << "<saturationDeferred>: 'high" + number;
+    // Only the first 100 bytes of an absurdly long value are quoted, never half a character.
+    QTest::newRow("100-byte value quoted whole")
+        << "masterVolume" << QByteArray(100, 'x')
+        << "<masterVolume>: '" + QString(100, 'x') + number;
+    QTest::newRow("4 MB value cut short") << "masterVolume" << QByteArray(4 << 20, '7')
+                                          << "<masterVolume>: '" + QString(100, '7') + "…" + number;
+    QTest::newRow("long Cyrillic value cut between letters")
+        << "fov" << ("x" + QStringLiteral("ж").repeated(80)).toUtf8()
+        << "<fov>: 'x" + QStringLiteral("ж").repeated(49) + "…" + number;
 }
 
 void FileValidatorTest::values_boundaries()
