@@ -2,13 +2,15 @@
 #include "fuzzsupport.h"
 #include "storage/configeditor.h"
 
+#include <algorithm>
 #include <cstdlib>
+#include <cstring>
 #include <pugixml.hpp>
 #include <stdexcept>
 
 namespace {
 
-// The keys of every category in order; values may change when a key appears twice.
+// The keys of every category in order.
 std::vector<std::pair<std::string, std::vector<std::string>>>
 keysOf(const FilteredSettings& settings)
 {
@@ -21,11 +23,30 @@ keysOf(const FilteredSettings& settings)
     return keys;
 }
 
-// Whether the save would merge a text with the next one, so that it reads back longer: two texts
-// side by side (only a comment or processing instruction, not loaded, can have stood between
-// them), or a text that is empty because it starts with a NUL from "&#0;", which the save writes
-// as nothing. Both are known losses of the save, left out of the round-trip check.
-bool hasTextsTheSaveMerges(std::string_view bytes)
+// Whether a value read back differs from the value saved, for a key found once in its category
+// (a key found twice is written twice into the same element).
+bool valueChanged(const FilteredSettings& before, const FilteredSettings& after)
+{
+    for (const auto& [category, pairs] : before) {
+        const auto& readBack = after.at(category);
+        for (std::size_t i = 0; i < pairs.size(); ++i) {
+            const std::string& key = pairs[i].first;
+            const std::string& value = pairs[i].second;
+            const auto sameKey = [&key](const auto& pair) { return pair.first == key; };
+            if (std::count_if(pairs.begin(), pairs.end(), sameKey) == 1 &&
+                readBack[i].second != value)
+                return true;
+        }
+    }
+    return false;
+}
+
+// Whether the file holds a text that the save cannot write so that it reads back the same, each
+// a known loss of saving with pugixml: two texts side by side (only a comment or processing
+// instruction, which are not loaded, can have stood between them) are written as one; a text
+// that starts with a NUL from "&#0;" is written as nothing, so the next text takes its place; a
+// carriage return from "&#13;" is written as it is, and reading turns it into a line feed.
+bool hasTextTheSaveChanges(std::string_view bytes)
 {
     pugi::xml_document document;
     if (!document.load_buffer(bytes.data(), bytes.size()))
@@ -34,8 +55,10 @@ bool hasTextsTheSaveMerges(std::string_view bytes)
     {
         bool for_each(pugi::xml_node& node) override
         {
-            found = node.type() == pugi::node_pcdata &&
-                    (node.next_sibling().type() == pugi::node_pcdata || *node.value() == '\0');
+            if (node.type() == pugi::node_pcdata)
+                found = node.next_sibling().type() == pugi::node_pcdata || *node.value() == '\0';
+            if (node.type() == pugi::node_pcdata || node.type() == pugi::node_cdata)
+                found = found || std::strchr(node.value(), '\r') != nullptr;
             return !found;
         }
         bool found = false;
@@ -65,11 +88,12 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     }
     const auto copy = fuzzsupport::writeScratchFile("copy.xml", bytes);
     // Saving what was just read into a writable file must work, and the saved file must read
-    // back with the same settings.
+    // back with the same keys and values.
     try {
         editor.saveFilteredSettings(copy, settings);
         const FilteredSettings saved = editor.getFilteredSettings(copy);
-        if (keysOf(saved) != keysOf(settings) && !hasTextsTheSaveMerges(bytes))
+        if (!hasTextTheSaveChanges(bytes) &&
+            (keysOf(saved) != keysOf(settings) || valueChanged(settings, saved)))
             std::abort();
     } catch (const std::runtime_error&) {
         std::abort();
