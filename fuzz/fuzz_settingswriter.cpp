@@ -2,11 +2,11 @@
 #include "fuzzsupport.h"
 #include "storage/configeditor.h"
 
-#include <algorithm>
 #include <cstdlib>
 #include <cstring>
 #include <pugixml.hpp>
 #include <stdexcept>
+#include <unordered_map>
 
 namespace {
 
@@ -28,15 +28,13 @@ keysOf(const FilteredSettings& settings)
 bool valueChanged(const FilteredSettings& before, const FilteredSettings& after)
 {
     for (const auto& [category, pairs] : before) {
+        std::unordered_map<std::string, int> uses;
+        for (const auto& pair : pairs)
+            ++uses[pair.first];
         const auto& readBack = after.at(category);
-        for (std::size_t i = 0; i < pairs.size(); ++i) {
-            const std::string& key = pairs[i].first;
-            const std::string& value = pairs[i].second;
-            const auto sameKey = [&key](const auto& pair) { return pair.first == key; };
-            if (std::count_if(pairs.begin(), pairs.end(), sameKey) == 1 &&
-                readBack[i].second != value)
+        for (std::size_t i = 0; i < pairs.size(); ++i)
+            if (uses[pairs[i].first] == 1 && readBack[i].second != pairs[i].second)
                 return true;
-        }
     }
     return false;
 }

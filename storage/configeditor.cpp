@@ -11,6 +11,7 @@
 #include <string>
 #include <string_view>
 #include <system_error>
+#include <unordered_map>
 
 namespace fs = std::filesystem;
 
@@ -141,55 +142,100 @@ pugi::xml_node categoryNode(const pugi::xml_node& root, const std::string& categ
     return pugi::xml_node();
 }
 
+// The first child of each name, and the first entry of each label, gathered once per parent
+// element: scanning the children again for every setting made saving a file with tens of
+// thousands of settings take minutes.
+class FirstChildren
+{
+public:
+    // As parent.child(name).
+    pugi::xml_node child(const pugi::xml_node& parent, const std::string& name)
+    {
+        auto [names, added] = children_.try_emplace(parent.internal_object());
+        if (added) {
+            // Texts have no name, and child() never returns them.
+            for (const pugi::xml_node& node : parent.children())
+                if (*node.name() != '\0')
+                    names->second.emplace(node.name(), node);
+        }
+        const auto found = names->second.find(name);
+        return found == names->second.end() ? pugi::xml_node() : found->second;
+    }
+
+    // The first activeOption child of the first entry whose trimmed label is label; false when
+    // no entry has that label.
+    bool entryOption(const pugi::xml_node& graphics, const std::string& label,
+                     pugi::xml_node& option)
+    {
+        auto [labels, added] = labels_.try_emplace(graphics.internal_object());
+        if (added) {
+            for (const pugi::xml_node& entry : graphics.children("entry"))
+                labels->second.emplace(trimmedText(entry.child("label")),
+                                       entry.child("activeOption"));
+        }
+        const auto found = labels->second.find(label);
+        if (found == labels->second.end())
+            return false;
+        option = found->second;
+        return true;
+    }
+
+private:
+    // Names point into the document, which outlives the index; labels are trimmed copies.
+    std::unordered_map<const void*, std::unordered_map<std::string_view, pugi::xml_node>> children_;
+    std::unordered_map<const void*, std::unordered_map<std::string, pugi::xml_node>> labels_;
+};
+
 // The camera setting mode/name under <controlMode>. A missing mode or camera has its own warning,
 // flagged through reported so that the pair gets no second one.
-pugi::xml_node controlTarget(const pugi::xml_node& controlMode, const std::string& key,
-                             bool& reported)
+pugi::xml_node controlTarget(FirstChildren& index, const pugi::xml_node& controlMode,
+                             const std::string& key, bool& reported)
 {
     const std::size_t slash = key.find('/');
     const std::string mode = key.substr(0, slash);
     const std::string setting = key.substr(slash + 1);
-    const pugi::xml_node modeNode = controlMode.child(mode.c_str());
+    const pugi::xml_node modeNode = index.child(controlMode, mode);
     if (!modeNode) {
         warn("Warning: Control mode node not found: '" + mode + "' during save.");
         reported = true;
         return pugi::xml_node();
     }
-    const pugi::xml_node camera = modeNode.child("camera");
+    const pugi::xml_node camera = index.child(modeNode, "camera");
     if (!camera) {
         warn("Warning: <camera> node not found for mode '" + mode + "' during save.");
         reported = true;
         return pugi::xml_node();
     }
-    return camera.child(setting.c_str());
+    return index.child(camera, setting);
 }
 
 // A direct child wins; otherwise the activeOption of the first entry with that label.
-pugi::xml_node graphicsTarget(const pugi::xml_node& graphics, const std::string& key,
-                              bool& reported)
+pugi::xml_node graphicsTarget(FirstChildren& index, const pugi::xml_node& graphics,
+                              const std::string& key, bool& reported)
 {
-    if (const pugi::xml_node direct = graphics.child(key.c_str()))
+    if (const pugi::xml_node direct = index.child(graphics, key))
         return direct;
-    for (const pugi::xml_node& entry : graphics.children("entry"))
-        if (trimmedText(entry.child("label")) == key)
-            return entry.child("activeOption");
+    pugi::xml_node option;
+    if (index.entryOption(graphics, key, option))
+        return option;
     warn("Warning: Graphics node (direct or entry/label) not found for key: " + key +
          " during save.");
     reported = true;
     return pugi::xml_node();
 }
 
-void writeCategory(const pugi::xml_node& node, const std::string& category, const Pairs& pairs)
+void writeCategory(FirstChildren& index, const pugi::xml_node& node, const std::string& category,
+                   const Pairs& pairs)
 {
     for (const auto& [key, value] : pairs) {
         bool reported = false;
         pugi::xml_node target;
         if (category == controlCategory && key.find('/') != std::string::npos)
-            target = controlTarget(node, key, reported);
+            target = controlTarget(index, node, key, reported);
         else if (category == graphicsCategory)
-            target = graphicsTarget(node, key, reported);
+            target = graphicsTarget(index, node, key, reported);
         else
-            target = node.child(key.c_str());
+            target = index.child(node, key);
         if (reported)
             continue;
 
@@ -242,13 +288,14 @@ void ConfigEditor::saveFilteredSettings(const fs::path& configPath,
     if (!root)
         throw std::runtime_error("Не знайдено <root> елемент у файлі: " + pathToUtf8(configPath));
 
+    FirstChildren index;
     for (const auto& [category, pairs] : settings) {
         const pugi::xml_node node = categoryNode(root, category);
         if (!node) {
             warn("Warning: Category node not found in XML for category during save: " + category);
             continue;
         }
-        writeCategory(node, category, pairs);
+        writeCategory(index, node, category, pairs);
     }
 
     // Serialised in memory first: the file is replaced only once the new bytes are complete.

@@ -38,6 +38,7 @@ private slots:
     void save_writeFailureLeavesFileByteIdentical();
     void save_roundTripsEveryFixture_data();
     void save_roundTripsEveryFixture();
+    void save_manySettingsPlacesEveryValue();
 };
 
 // One line per pair, "Category | key = value", so that a mismatch prints readably.
@@ -622,6 +623,40 @@ void ConfigEditorTest::save_roundTripsEveryFixture()
     QCOMPARE(lines(editor.getFilteredSettings(local(path))), lines(before));
     QCOMPARE(errors.text(), std::string());
     QVERIFY(readBytes(path).startsWith("<?xml version=\"1.0\"?>\n"));
+}
+
+// Tens of thousands of graphics entries and control modes, each value changed: every one lands in
+// its own element. Looking each setting up by scanning its siblings made a file of this size take
+// hours to save.
+void ConfigEditorTest::save_manySettingsPlacesEveryValue()
+{
+    const int count = 50000;
+    QByteArray bytes = "<root><scriptsPreferences><controlMode>";
+    for (int i = 0; i < count; ++i)
+        bytes += "<mode" + QByteArray::number(i) +
+                 "><camera><sensitivity>0</sensitivity></camera></mode" + QByteArray::number(i) +
+                 ">";
+    bytes += "</controlMode></scriptsPreferences><graphicsPreferences>";
+    for (int i = 0; i < count; ++i)
+        bytes += "<entry><label>L" + QByteArray::number(i) +
+                 "</label><activeOption>0</activeOption></entry>";
+    bytes += "</graphicsPreferences></root>";
+    TestEnvironment env;
+    const QString path = env.writeFile(QStringLiteral("many.xml"), bytes);
+    const ConfigEditor editor;
+    FilteredSettings edited = editor.getFilteredSettings(local(path));
+    QCOMPARE(edited.at("Control Settings").size(), std::size_t(count));
+    QCOMPARE(edited.at("Graphics Settings").size(), std::size_t(count));
+    int changed = 0;
+    for (auto& [category, pairs] : edited)
+        for (auto& pair : pairs)
+            pair.second = std::to_string(++changed);
+    StderrCapture errors;
+
+    editor.saveFilteredSettings(local(path), edited);
+
+    QCOMPARE(lines(editor.getFilteredSettings(local(path))), lines(edited));
+    QCOMPARE(errors.text(), std::string());
 }
 
 QTEST_APPLESS_MAIN(ConfigEditorTest)
