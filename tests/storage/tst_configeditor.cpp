@@ -625,12 +625,12 @@ void ConfigEditorTest::save_roundTripsEveryFixture()
     QVERIFY(readBytes(path).startsWith("<?xml version=\"1.0\"?>\n"));
 }
 
-// Tens of thousands of graphics entries and control modes, each value changed: every one lands in
-// its own element. Looking each setting up by scanning its siblings made a file of this size take
-// hours to save.
+// A hundred thousand graphics entries and as many control modes, each value changed: every one
+// lands in its own element. Looking each setting up by scanning its siblings made a file of this
+// size take many minutes to save.
 void ConfigEditorTest::save_manySettingsPlacesEveryValue()
 {
-    const int count = 50000;
+    const int count = 100000;
     QByteArray bytes = "<root><scriptsPreferences><controlMode>";
     for (int i = 0; i < count; ++i)
         bytes += "<mode" + QByteArray::number(i) +
