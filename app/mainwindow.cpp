@@ -23,6 +23,14 @@
 #include <filesystem>
 #include <string>
 
+// A file-system error gets the command's Ukrainian prefix; any other message passes unchanged.
+static std::string failureMessage(const std::exception& error, const char* fileSystemPrefix)
+{
+    if (dynamic_cast<const std::filesystem::filesystem_error*>(&error))
+        return std::string(fileSystemPrefix) + error.what();
+    return error.what();
+}
+
 MainWindow::MainWindow(QWidget* parent) : QMainWindow(parent), ui(new Ui::MainWindow)
 {
     ui->setupUi(this);
@@ -190,18 +198,13 @@ void MainWindow::onRestoreBackupClicked()
     };
     // The chooser's folder and the gate's status query can fail on the file system before the
     // backup component runs; those failures are reported like the component's own.
-    const auto fileSystemMessage = [](const std::filesystem::filesystem_error& error) {
-        return std::string("Помилка файлової системи при відновленні з копії: ") + error.what();
-    };
+    const char* const fileSystemPrefix = "Помилка файлової системи при відновленні з копії: ";
 
     QString chosen;
     try {
         chosen = selectBackupFile();
-    } catch (const std::filesystem::filesystem_error& error) {
-        reportFailure("MainWindow::RestoreBackup", fileSystemMessage(error));
-        return;
     } catch (const std::exception& error) {
-        reportFailure("MainWindow::RestoreBackup", error.what());
+        reportFailure("MainWindow::RestoreBackup", failureMessage(error, fileSystemPrefix));
         return;
     }
     if (chosen.isEmpty()) {
@@ -220,11 +223,8 @@ void MainWindow::onRestoreBackupClicked()
     bool approved = false;
     try {
         approved = validator_.validateBeforeAction(backupFile, "Відновлення з копії", false);
-    } catch (const std::filesystem::filesystem_error& error) {
-        reportFailure("MainWindow::RestoreBackup", fileSystemMessage(error));
-        return;
     } catch (const std::exception& error) {
-        reportFailure("MainWindow::RestoreBackup", error.what());
+        reportFailure("MainWindow::RestoreBackup", failureMessage(error, fileSystemPrefix));
         return;
     }
     if (!approved) {
@@ -330,13 +330,6 @@ QString MainWindow::selectUserConfigFile()
 
 // Failures that the gate or the chooser let through carry the system's English text; the
 // user sees it behind a Ukrainian prefix, as the components do with theirs.
-static std::string failureMessage(const std::exception& error, const char* fileSystemPrefix)
-{
-    if (dynamic_cast<const std::filesystem::filesystem_error*>(&error))
-        return std::string(fileSystemPrefix) + error.what();
-    return error.what();
-}
-
 void MainWindow::displayFilteredSettings(const std::filesystem::path& filePath,
                                          const std::string& titlePrefix)
 {
