@@ -40,20 +40,6 @@ private:
     fs::path path_;
 };
 
-void bareLoad(benchmark::State& state, const BenchFile* file)
-{
-    for (auto _ : state) {
-        pugi::xml_document document;
-        const pugi::xml_parse_result parsed = document.load_file(file->path().c_str());
-        if (!parsed) {
-            state.SkipWithError(parsed.description());
-            break;
-        }
-        benchmark::DoNotOptimize(document.first_child());
-    }
-    state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * file->size()));
-}
-
 void getFilteredSettings(benchmark::State& state, const BenchFile* file)
 {
     const ConfigEditor editor;

@@ -11,20 +11,6 @@
 
 namespace {
 
-void bareLoad(benchmark::State& state, const BenchFile* file)
-{
-    for (auto _ : state) {
-        pugi::xml_document document;
-        const pugi::xml_parse_result parsed = document.load_file(file->path().c_str());
-        if (!parsed) {
-            state.SkipWithError(parsed.description());
-            break;
-        }
-        benchmark::DoNotOptimize(document.first_child());
-    }
-    state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * file->size()));
-}
-
 void validateFile(benchmark::State& state, const BenchFile* file)
 {
     const FileValidator validator;

@@ -3,6 +3,7 @@
 #include "bench/preferencesgenerator.h"
 
 #include <fstream>
+#include <pugixml.hpp>
 #include <string>
 #include <system_error>
 #include <unistd.h>
@@ -25,4 +26,18 @@ BenchFile::~BenchFile()
 {
     std::error_code ignored;
     std::filesystem::remove(path_, ignored);
+}
+
+void bareLoad(benchmark::State& state, const BenchFile* file)
+{
+    for (auto _ : state) {
+        pugi::xml_document document;
+        const pugi::xml_parse_result parsed = document.load_file(file->path().c_str());
+        if (!parsed) {
+            state.SkipWithError(parsed.description());
+            break;
+        }
+        benchmark::DoNotOptimize(document.first_child());
+    }
+    state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * file->size()));
 }

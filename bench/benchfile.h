@@ -1,5 +1,6 @@
 #pragma once
 
+#include <benchmark/benchmark.h>
 #include <cstddef>
 #include <filesystem>
 
@@ -22,3 +23,6 @@ private:
     std::filesystem::path path_;
     std::size_t size_ = 0;
 };
+
+// The baseline every file benchmark compares against: pugixml loading the file, nothing more.
+void bareLoad(benchmark::State& state, const BenchFile* file);
