@@ -3,7 +3,13 @@
 #include <QtGlobal>
 #include <utility>
 
+#ifdef Q_OS_WIN
+#include "online/windowscredentialstore.h"
+using SystemCredentialStore = WindowsCredentialStore;
+#else
 #include "online/keychaincredentialstore.h"
+using SystemCredentialStore = KeychainCredentialStore;
+#endif
 
 #ifndef TARNWICK_WG_APPLICATION_ID_DEFAULT
 #define TARNWICK_WG_APPLICATION_ID_DEFAULT ""
@@ -74,7 +80,7 @@ CredentialStore& credentialStore()
 {
     std::unique_ptr<CredentialStore>& store = installedStore();
     if (!store) {
-        store = std::make_unique<KeychainCredentialStore>();
+        store = std::make_unique<SystemCredentialStore>();
     }
     return *store;
 }

@@ -69,6 +69,14 @@ pugi::xml_parse_result loadDocument(pugi::xml_document& document, const fs::path
     return document.load_file(path.c_str());
 }
 
+// pugixml reports a file held open by another program as "File was not found".
+std::string loadFailure(const pugi::xml_parse_result& loaded, const fs::path& path)
+{
+    if (loaded.status == pugi::status_file_not_found && isHeldOpenByAnotherProgram(path))
+        return kHeldOpenReason;
+    return loaded.description();
+}
+
 void storeIfAny(FilteredSettings& result, const char* category, Pairs&& pairs)
 {
     if (!pairs.empty())
@@ -254,7 +262,7 @@ FilteredSettings ConfigEditor::getFilteredSettings(const fs::path& configPath) c
     pugi::xml_document document;
     const pugi::xml_parse_result loaded = loadDocument(document, configPath);
     if (!loaded)
-        throw std::runtime_error(std::string("Помилка завантаження XML: ") + loaded.description() +
+        throw std::runtime_error("Помилка завантаження XML: " + loadFailure(loaded, configPath) +
                                  " у файлі " + pathToUtf8(configPath));
 
     const pugi::xml_node root = document.child("root");
@@ -281,8 +289,9 @@ void ConfigEditor::saveFilteredSettings(const fs::path& configPath,
     pugi::xml_document document;
     const pugi::xml_parse_result loaded = loadDocument(document, configPath);
     if (!loaded)
-        throw std::runtime_error("Не вдалося завантажити файл для збереження: " +
-                                 pathToUtf8(configPath) + " (" + loaded.description() + ")");
+        throw std::runtime_error(
+            "Не вдалося завантажити файл для збереження: " + pathToUtf8(configPath) + " (" +
+            loadFailure(loaded, configPath) + ")");
 
     const pugi::xml_node root = document.child("root");
     if (!root)
@@ -309,6 +318,10 @@ void ConfigEditor::saveFilteredSettings(const fs::path& configPath,
         writeFileReplacing(configPath, bytes.text);
     } catch (const std::exception& error) {
         std::cerr << "saveFilteredSettings: " << error.what() << std::endl;
-        throw std::runtime_error("Не вдалося зберегти зміни у файл: " + pathToUtf8(configPath));
+        std::string message = "Не вдалося зберегти зміни у файл: " + pathToUtf8(configPath);
+        const auto* fileError = dynamic_cast<const fs::filesystem_error*>(&error);
+        if (fileError && fileError->code() == std::errc::device_or_resource_busy)
+            message += std::string(" (") + kHeldOpenReason + ")";
+        throw std::runtime_error(message);
     }
 }

@@ -5,6 +5,7 @@
 #include <cerrno>
 #include <fstream>
 #include <random>
+#include <string>
 #include <system_error>
 
 #ifdef _WIN32
@@ -33,6 +34,54 @@ std::atomic<Fault> injectedFault{Fault::None};
 {
     throw fs::filesystem_error(what, path, std::make_error_code(error));
 }
+
+#ifdef _WIN32
+bool heldOpenElsewhere(DWORD error)
+{
+    return error == ERROR_SHARING_VIOLATION || error == ERROR_LOCK_VIOLATION;
+}
+
+// Windows' own error texts come in the system's 8-bit code page, which is not UTF-8; errors with
+// a portable meaning are reported through it instead.
+[[noreturn]] void failWindows(const char* what, const fs::path& path, DWORD error)
+{
+    if (heldOpenElsewhere(error))
+        throw fs::filesystem_error(std::string(what) + ": " + kHeldOpenReason, path,
+                                   std::make_error_code(std::errc::device_or_resource_busy));
+    const std::error_condition portable =
+        std::system_category().default_error_condition(static_cast<int>(error));
+    if (portable.category() == std::generic_category())
+        fail(what, path, portable.value());
+    throw fs::filesystem_error(what, path,
+                               std::error_code(static_cast<int>(error), std::system_category()));
+}
+
+// Windows refuses to rename over a file that another program holds open with "access denied",
+// the same answer a protected file gets; asking to open the file for deletion tells them apart.
+bool heldOpenElsewhere(const fs::path& path)
+{
+    const HANDLE handle =
+        CreateFileW(path.c_str(), DELETE, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+                    nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+    if (handle == INVALID_HANDLE_VALUE)
+        return heldOpenElsewhere(GetLastError());
+    CloseHandle(handle);
+    return false;
+}
+
+// Why a file cannot be opened for reading, asked of Windows itself: the C library reports a
+// sharing violation only as "permission denied".
+[[noreturn]] void failOpeningForRead(const fs::path& source)
+{
+    const HANDLE handle = CreateFileW(source.c_str(), GENERIC_READ,
+                                      FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+                                      nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+    if (handle == INVALID_HANDLE_VALUE)
+        failWindows("cannot read file", source, GetLastError());
+    CloseHandle(handle);
+    fail("cannot read file", source, EIO);
+}
+#endif
 
 std::string randomSuffix()
 {
@@ -119,8 +168,14 @@ public:
             fail("cannot flush temporary file", path_, errorNumber);
     }
 
-    const fs::path& path() const { return path_; }
-    void markCommitted() { committed_ = true; }
+    const fs::path& path() const
+    {
+        return path_;
+    }
+    void markCommitted()
+    {
+        committed_ = true;
+    }
 
 private:
     void closeQuietly()
@@ -145,10 +200,13 @@ void renameOver(const fs::path& from, const fs::path& to, Fault armed)
     if (armed == Fault::Rename)
         fail("cannot replace file", to, EIO);
 #ifdef _WIN32
-    if (!MoveFileExW(from.c_str(), to.c_str(), MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH))
-        throw fs::filesystem_error("cannot replace file", to,
-                                   std::error_code(static_cast<int>(GetLastError()),
-                                                   std::system_category()));
+    if (!MoveFileExW(from.c_str(), to.c_str(),
+                     MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH)) {
+        const DWORD error = GetLastError();
+        failWindows("cannot replace file", to,
+                    error == ERROR_ACCESS_DENIED && heldOpenElsewhere(to) ? ERROR_SHARING_VIOLATION
+                                                                          : error);
+    }
 #else
     if (std::rename(from.c_str(), to.c_str()) != 0)
         fail("cannot replace file", to, errno);
@@ -171,8 +229,8 @@ void syncFolder(const fs::path& folder)
 
 bool allowsWriting(fs::perms permissions)
 {
-    const fs::perms writeBits = fs::perms::owner_write | fs::perms::group_write |
-                                fs::perms::others_write;
+    const fs::perms writeBits =
+        fs::perms::owner_write | fs::perms::group_write | fs::perms::others_write;
     return (permissions & writeBits) != fs::perms::none;
 }
 
@@ -211,8 +269,13 @@ std::string readFileBytes(const fs::path& source)
         fail("cannot read file", source, std::errc::is_a_directory);
 
     std::ifstream in(source, std::ios::in | std::ios::binary);
-    if (!in.is_open())
+    if (!in.is_open()) {
+#ifdef _WIN32
+        failOpeningForRead(source);
+#else
         fail("cannot read file", source, errno != 0 ? errno : EIO);
+#endif
+    }
     try {
         std::string bytes{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
         if (in.bad())
@@ -227,6 +290,16 @@ std::string readFileBytes(const fs::path& source)
 void copyFileReplacing(const fs::path& source, const fs::path& target)
 {
     writeFileReplacing(target, readFileBytes(source));
+}
+
+bool isHeldOpenByAnotherProgram(const fs::path& path)
+{
+#ifdef _WIN32
+    return heldOpenElsewhere(path);
+#else
+    (void)path;
+    return false;
+#endif
 }
 
 void safewrite_testing::injectFault(Fault fault)

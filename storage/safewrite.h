@@ -15,6 +15,17 @@ void writeFileReplacing(const std::filesystem::path& target, std::string_view by
 // The whole content of a file, read in binary. Throws std::filesystem::filesystem_error.
 std::string readFileBytes(const std::filesystem::path& source);
 
+// On Windows a file that another program holds open without sharing (a running game may hold its
+// settings so) can be neither read nor replaced. Both fail with a filesystem_error whose code is
+// std::errc::device_or_resource_busy and whose text carries this reason, in words the player can
+// act on.
+inline constexpr char kHeldOpenReason[] =
+    "файл відкритий іншою програмою (можливо, запущеною грою); закрийте її і спробуйте ще раз";
+
+// True on Windows when another program holds the file open without sharing it; always false on
+// other systems, which have no such locks.
+bool isHeldOpenByAnotherProgram(const std::filesystem::path& path);
+
 // Reads source, then replaces target with those bytes as writeFileReplacing does.
 void copyFileReplacing(const std::filesystem::path& source, const std::filesystem::path& target);
 

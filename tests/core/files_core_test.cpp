@@ -1,13 +1,17 @@
 // Validation, reading and applying settings files by paths the user picked: wide names, the
 // platform's separators in messages, and number parsing under the platform's C++ runtime.
 #include <gtest/gtest.h>
-
 #include <locale>
 #include <stdexcept>
+
+#ifdef _WIN32
+#include <windows.h>
+#endif
 
 #include "sandbox.h"
 #include "storage/configeditor.h"
 #include "storage/configmanager.h"
+#include "storage/safewrite.h"
 #include "validation/filevalidator.h"
 #include "validation/numberparsing.h"
 
@@ -118,6 +122,100 @@ TEST(Apply, ReadOnlyGameFileIsRefusedAndKept)
     EXPECT_EQ(listFolder(game.parent_path()), "preferences.xml");
 }
 
+#ifdef _WIN32
+// Another program holding a file open without sharing it, as a running game may hold its settings.
+class HeldOpen
+{
+public:
+    explicit HeldOpen(const fs::path& path)
+        : handle_(CreateFileW(path.c_str(), GENERIC_READ | GENERIC_WRITE, 0, nullptr, OPEN_EXISTING,
+                              FILE_ATTRIBUTE_NORMAL, nullptr))
+    {
+    }
+    ~HeldOpen() { release(); }
+    HeldOpen(const HeldOpen&) = delete;
+    HeldOpen& operator=(const HeldOpen&) = delete;
+
+    bool holding() const { return handle_ != INVALID_HANDLE_VALUE; }
+    void release()
+    {
+        if (holding())
+            CloseHandle(handle_);
+        handle_ = INVALID_HANDLE_VALUE;
+    }
+
+private:
+    HANDLE handle_;
+};
+
+const std::string kHeldOpenText =
+    u8"файл відкритий іншою програмою (можливо, запущеною грою); закрийте її і спробуйте ще раз";
+
+TEST(HeldOpenFile, ApplyIsRefusedWithTheReasonAndLeavesNoTrace)
+{
+    Sandbox sandbox;
+    const fs::path game = sandbox.appData() / "Wargaming.net" / "WorldOfTanks" / "preferences.xml";
+    writeAll(game, "<root/>");
+    const fs::path chosen = u8(u8"обраний.xml");
+    writeAll(chosen, kCleanPreferences);
+
+    HeldOpen held(game);
+    ASSERT_TRUE(held.holding());
+    try {
+        ConfigManager().changeCurrentConfig(chosen);
+        FAIL() << "a game file held open by another program must not be replaced";
+    } catch (const std::runtime_error& error) {
+        const std::string text = error.what();
+        EXPECT_EQ(text.rfind(u8"Помилка файлової системи при застосуванні конфігу: ", 0), 0u)
+            << text;
+        EXPECT_NE(text.find(kHeldOpenText), std::string::npos) << text;
+    }
+    held.release();
+    EXPECT_EQ(readAll(game), "<root/>");
+    EXPECT_EQ(listFolder(game.parent_path()), "preferences.xml");
+}
+
+TEST(HeldOpenFile, SavingEditedSettingsIsRefusedWithTheReasonAndLeavesNoTrace)
+{
+    Sandbox sandbox;
+    const fs::path config = kFolder / u8(u8"мій конфіг.xml");
+    writeAll(config, kCleanPreferences);
+    FilteredSettings settings = ConfigEditor().getFilteredSettings(config);
+    ASSERT_FALSE(settings["Sound Settings"].empty());
+    settings["Sound Settings"].front().second = "0.5";
+
+    HeldOpen held(config);
+    ASSERT_TRUE(held.holding());
+    try {
+        ConfigEditor().saveFilteredSettings(config, settings);
+        FAIL() << "a file held open by another program must not be replaced";
+    } catch (const std::runtime_error& error) {
+        const std::string text = error.what();
+        EXPECT_EQ(text.rfind(u8"Не вдалося завантажити файл для збереження: ", 0), 0u) << text;
+        EXPECT_NE(text.find(kHeldOpenText), std::string::npos) << text;
+    }
+    held.release();
+    EXPECT_EQ(readAll(config), kCleanPreferences);
+    EXPECT_EQ(listFolder(kFolder), u8"мій конфіг.xml");
+}
+
+TEST(HeldOpenFile, AChosenFileHeldOpenCannotBeReadAndSaysWhy)
+{
+    Sandbox sandbox;
+    writeAll("source.xml", kCleanPreferences);
+    HeldOpen held("source.xml");
+    ASSERT_TRUE(held.holding());
+    try {
+        copyFileReplacing("source.xml", "copy.xml");
+        FAIL() << "a file held open without sharing cannot be read";
+    } catch (const fs::filesystem_error& error) {
+        EXPECT_EQ(error.code(), std::make_error_code(std::errc::device_or_resource_busy));
+        EXPECT_NE(std::string(error.what()).find(kHeldOpenText), std::string::npos) << error.what();
+    }
+    EXPECT_FALSE(fs::exists("copy.xml"));
+}
+#endif
+
 struct NumberCase
 {
     const char* text;
@@ -164,18 +262,14 @@ TEST_P(NumberParsing, MatchesClassicStreamRulesWhateverTheGlobalLocale)
 
 INSTANTIATE_TEST_SUITE_P(
     Table, NumberParsing,
-    testing::Values(NumberCase{"42", true, 42, true, 42.0f},
-                    NumberCase{"  -7\t\n", true, -7, true, -7.0f},
-                    NumberCase{"+3", true, 3, true, 3.0f},
-                    NumberCase{"0.75", false, 0, true, 0.75f},
-                    NumberCase{" 1e-1 ", false, 0, true, 0.1f},
-                    NumberCase{"0,5", false, 0, false, 0.0f},
-                    NumberCase{"1.234", false, 0, true, 1.234f},
-                    NumberCase{"1920px", false, 0, false, 0.0f},
-                    NumberCase{"2147483647", true, 2147483647, true, 2147483647.0f},
-                    NumberCase{"2147483648", false, 0, true, 2147483648.0f},
-                    NumberCase{"", false, 0, false, 0.0f},
-                    NumberCase{"   ", false, 0, false, 0.0f}));
+    testing::Values(
+        NumberCase{"42", true, 42, true, 42.0f}, NumberCase{"  -7\t\n", true, -7, true, -7.0f},
+        NumberCase{"+3", true, 3, true, 3.0f}, NumberCase{"0.75", false, 0, true, 0.75f},
+        NumberCase{" 1e-1 ", false, 0, true, 0.1f}, NumberCase{"0,5", false, 0, false, 0.0f},
+        NumberCase{"1.234", false, 0, true, 1.234f}, NumberCase{"1920px", false, 0, false, 0.0f},
+        NumberCase{"2147483647", true, 2147483647, true, 2147483647.0f},
+        NumberCase{"2147483648", false, 0, true, 2147483648.0f},
+        NumberCase{"", false, 0, false, 0.0f}, NumberCase{"   ", false, 0, false, 0.0f}));
 
 TEST(NumberParsingNull, NullTextIsNoNumber)
 {

@@ -1,0 +1,99 @@
+#include "online/windowscredentialstore.h"
+
+#include <QUuid>
+#include <QtTest>
+#include <wincred.h>
+#include <windows.h>
+
+// Each test uses names of its own, so a run on a real Windows machine never meets the user's
+// stored keys, and removes them again.
+class TestWindowsCredentialStore : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void init();
+    void cleanup();
+
+    void writeReadReplaceRemove_roundTrip_data();
+    void writeReadReplaceRemove_roundTrip();
+    void missingKey_readsEmptyAndRemovesFine();
+    void storedAsGenericCredentialUnderOwnName();
+    void keysDoNotSeeEachOther();
+
+private:
+    QString prefix_;
+    std::unique_ptr<WindowsCredentialStore> store_;
+};
+
+void TestWindowsCredentialStore::init()
+{
+    prefix_ = QStringLiteral("Tarnwick-test-%1/").arg(QUuid::createUuid().toString(QUuid::Id128));
+    store_ = std::make_unique<WindowsCredentialStore>(prefix_);
+}
+
+void TestWindowsCredentialStore::cleanup()
+{
+    store_->remove(QStringLiteral("a"));
+    store_->remove(QStringLiteral("b"));
+}
+
+void TestWindowsCredentialStore::writeReadReplaceRemove_roundTrip_data()
+{
+    QTest::addColumn<QString>("first");
+    QTest::addColumn<QString>("second");
+    QTest::newRow("ascii") << "AIzaSyD-0123456789"
+                           << "e3b0c44298fc1c14";
+    QTest::newRow("cyrillic and symbols")
+        << QStringLiteral("ключ з пробілом & <знаками>") << QStringLiteral("ще 🙂");
+    QTest::newRow("long key") << QString(2000, QLatin1Char('x')) << "short";
+}
+
+void TestWindowsCredentialStore::writeReadReplaceRemove_roundTrip()
+{
+    QFETCH(QString, first);
+    QFETCH(QString, second);
+    QVERIFY(store_->available());
+    QVERIFY(store_->write(QStringLiteral("a"), first));
+    QCOMPARE(store_->read(QStringLiteral("a")), first);
+    QVERIFY(store_->write(QStringLiteral("a"), second));
+    QCOMPARE(store_->read(QStringLiteral("a")), second);
+    QVERIFY(store_->remove(QStringLiteral("a")));
+    QCOMPARE(store_->read(QStringLiteral("a")), QString());
+}
+
+void TestWindowsCredentialStore::missingKey_readsEmptyAndRemovesFine()
+{
+    QCOMPARE(store_->read(QStringLiteral("a")), QString());
+    QVERIFY(store_->remove(QStringLiteral("a")));
+}
+
+void TestWindowsCredentialStore::storedAsGenericCredentialUnderOwnName()
+{
+    QVERIFY(store_->write(QStringLiteral("a"), QStringLiteral("секрет")));
+    const QString target = prefix_ + QStringLiteral("a");
+    PCREDENTIALW credential = nullptr;
+    QVERIFY(CredReadW(reinterpret_cast<const wchar_t*>(target.utf16()), CRED_TYPE_GENERIC, 0,
+                      &credential));
+    const QByteArray blob(reinterpret_cast<const char*>(credential->CredentialBlob),
+                          static_cast<int>(credential->CredentialBlobSize));
+    const DWORD persist = credential->Persist;
+    CredFree(credential);
+    QCOMPARE(blob, QStringLiteral("секрет").toUtf8());
+    QCOMPARE(persist, DWORD(CRED_PERSIST_LOCAL_MACHINE));
+}
+
+void TestWindowsCredentialStore::keysDoNotSeeEachOther()
+{
+    QVERIFY(store_->write(QStringLiteral("a"), QStringLiteral("1")));
+    QVERIFY(store_->write(QStringLiteral("b"), QStringLiteral("2")));
+    QVERIFY(store_->remove(QStringLiteral("a")));
+    QCOMPARE(store_->read(QStringLiteral("a")), QString());
+    QCOMPARE(store_->read(QStringLiteral("b")), QStringLiteral("2"));
+    // The same key under another program's prefix is another credential.
+    WindowsCredentialStore other(prefix_ + QStringLiteral("other/"));
+    QCOMPARE(other.read(QStringLiteral("b")), QString());
+}
+
+QTEST_APPLESS_MAIN(TestWindowsCredentialStore)
+#include "tst_windowscredentialstore.moc"
