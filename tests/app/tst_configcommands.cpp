@@ -755,7 +755,7 @@ void ConfigCommandsTest::apply_failuresLeaveGameFileAlone()
     if (setup == QLatin1String("readOnly"))
         QVERIFY(QFile::setPermissions(game, QFile::ReadOwner | QFile::ReadGroup));
     if (setup == QLatin1String("renameFails"))
-        safewrite_testing::injectFault(safewrite_testing::Fault::Rename);
+        safewrite_testing::injectFault(safewrite_testing::Fault::Rename, 1);
     const QFile::Permissions gamePermissions = QFile::permissions(game);
 
     click(window, "changeConfigButton");
