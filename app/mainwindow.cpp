@@ -1,5 +1,6 @@
 #include "app/mainwindow.h"
 
+#include "app/configcomparedialog.h"
 #include "app/settingsview.h"
 #include "editor/configeditdialog.h"
 #include "online/aichatdialog.h"
@@ -21,6 +22,7 @@
 #include <QScrollBar>
 #include <exception>
 #include <filesystem>
+#include <optional>
 #include <string>
 
 // A file-system error gets the command's Ukrainian prefix; any other message passes unchanged.
@@ -42,6 +44,7 @@ MainWindow::MainWindow(QWidget* parent) : QMainWindow(parent), ui(new Ui::MainWi
 
     setupConnections();
     setupSettingsMenu();
+    setupToolsMenu();
     onCheckFoldersClicked();
     loadUsername();
 
@@ -235,13 +238,16 @@ void MainWindow::onRestoreBackupClicked()
     }
     appendLog(QStringLiteral("Перевірка файлу перед відновленням пройдена."));
 
+    std::filesystem::path restorePoint;
     try {
-        backupManager_.restoreFromBackup(backupFile);
+        backupManager_.restoreFromBackup(backupFile, restorePoint);
+        reportRestorePoint(restorePoint);
         const QString text = QStringLiteral("Конфігурацію успішно відновлено з: %1").arg(name);
         appendLog(text);
         showMessage(QStringLiteral("Відновлення завершено"), text, false);
         logger_.logOperation("BackupManager::restoreFromBackup", true, nameUtf8);
     } catch (const std::exception& error) {
+        reportRestorePoint(restorePoint);
         reportFailure("BackupManager::restoreFromBackup", error.what());
     }
 }
@@ -320,11 +326,15 @@ void MainWindow::onShowUsernameClicked()
 
 QString MainWindow::selectUserConfigFile()
 {
+    return selectFileInUserConfigs(QStringLiteral("Виберіть конфіг користувача"));
+}
+
+QString MainWindow::selectFileInUserConfigs(const QString& caption)
+{
     const std::filesystem::path folder = std::filesystem::absolute("User Configs");
     if (!std::filesystem::exists(folder))
         std::filesystem::create_directories(folder);
-    return QFileDialog::getOpenFileName(this, QStringLiteral("Виберіть конфіг користувача"),
-                                        QString::fromStdString(pathToUtf8(folder)),
+    return QFileDialog::getOpenFileName(this, caption, QString::fromStdString(pathToUtf8(folder)),
                                         QStringLiteral("XML files (*.xml)"));
 }
 
@@ -496,22 +506,36 @@ void MainWindow::onEditConfigClicked()
     }
 }
 
+static const char* const applyFileSystemPrefix =
+    "Помилка файлової системи при застосуванні конфігу: ";
+
+void MainWindow::reportApplyFailure(const char* operation, const std::string& message)
+{
+    const QString text =
+        QStringLiteral("Помилка застосування конфігу: %1").arg(QString::fromStdString(message));
+    appendLog(text);
+    showMessage(QStringLiteral("Помилка застосування"), text, true);
+    logger_.logOperation(operation, false, message);
+}
+
+void MainWindow::reportRestorePoint(const std::filesystem::path& restorePoint)
+{
+    if (restorePoint.empty())
+        return;
+    const std::string name = pathToUtf8(restorePoint.filename());
+    appendLog(QStringLiteral("Автоматична резервна копія перед заміною: %1")
+                  .arg(QString::fromStdString(name)));
+    logger_.logOperation("MainWindow::AutoBackup", true, name);
+}
+
 void MainWindow::onChangeConfigClicked()
 {
-    const auto reportFailure = [this](const char* operation, const std::string& message) {
-        const QString text =
-            QStringLiteral("Помилка застосування конфігу: %1").arg(QString::fromStdString(message));
-        appendLog(text);
-        showMessage(QStringLiteral("Помилка застосування"), text, true);
-        logger_.logOperation(operation, false, message);
-    };
-    const char* const fileSystemPrefix = "Помилка файлової системи при застосуванні конфігу: ";
-
     QString chosen;
     try {
         chosen = selectUserConfigFile();
     } catch (const std::exception& error) {
-        reportFailure("MainWindow::ChangeConfig", failureMessage(error, fileSystemPrefix));
+        reportApplyFailure("MainWindow::ChangeConfig",
+                           failureMessage(error, applyFileSystemPrefix));
         return;
     }
     if (chosen.isEmpty()) {
@@ -520,7 +544,11 @@ void MainWindow::onChangeConfigClicked()
                              "Cancelled by user (file selection)");
         return;
     }
+    applyUserConfig(chosen);
+}
 
+void MainWindow::applyUserConfig(const QString& chosen)
+{
     const QString name = QFileInfo(chosen).fileName();
     const std::string nameUtf8 = name.toStdString();
     const std::filesystem::path userConfig = utf8ToPath(chosen.toStdString());
@@ -531,7 +559,8 @@ void MainWindow::onChangeConfigClicked()
     try {
         approved = validator_.validateBeforeAction(userConfig, "Застосування конфігу", false);
     } catch (const std::exception& error) {
-        reportFailure("MainWindow::ChangeConfig", failureMessage(error, fileSystemPrefix));
+        reportApplyFailure("MainWindow::ChangeConfig",
+                           failureMessage(error, applyFileSystemPrefix));
         return;
     }
     if (!approved) {
@@ -542,14 +571,17 @@ void MainWindow::onChangeConfigClicked()
     }
     appendLog(QStringLiteral("Перевірка файлу перед застосуванням пройдена."));
 
+    std::filesystem::path restorePoint;
     try {
-        configManager_.changeCurrentConfig(userConfig);
+        configManager_.changeCurrentConfig(userConfig, restorePoint);
+        reportRestorePoint(restorePoint);
         const QString text = QStringLiteral("Конфіг '%1' успішно застосовано до гри.").arg(name);
         appendLog(text);
         showMessage(QStringLiteral("Застосування конфігу"), text, false);
         logger_.logOperation("ConfigManager::changeCurrentConfig", true, nameUtf8);
     } catch (const std::exception& error) {
-        reportFailure("ConfigManager::changeCurrentConfig", error.what());
+        reportRestorePoint(restorePoint);
+        reportApplyFailure("ConfigManager::changeCurrentConfig", error.what());
     }
 }
 
@@ -695,4 +727,64 @@ void MainWindow::onApiKeysTriggered()
     runDialog<ApiKeysDialog>(QStringLiteral("Відкриття налаштувань ключів API..."),
                              "MainWindow::ShowApiKeys",
                              QStringLiteral("Вікно ключів API закрито."));
+}
+
+void MainWindow::setupToolsMenu()
+{
+    QMenu* toolsMenu = ui->menubar->addMenu(QStringLiteral("Інструменти"));
+    toolsMenu->setObjectName(QStringLiteral("toolsMenu"));
+    QAction* compareAction =
+        toolsMenu->addAction(QStringLiteral("Порівняти з поточним конфігом..."));
+    compareAction->setObjectName(QStringLiteral("compareConfigAction"));
+    connect(compareAction, &QAction::triggered, this, &MainWindow::onCompareConfigTriggered);
+}
+
+void MainWindow::onCompareConfigTriggered()
+{
+    const auto reportFailure = [this](const std::string& message) {
+        const QString text =
+            QStringLiteral("Помилка порівняння конфігів: %1").arg(QString::fromStdString(message));
+        appendLog(text);
+        showMessage(QStringLiteral("Помилка порівняння"), text, true);
+        logger_.logOperation("MainWindow::CompareConfigs", false, message);
+    };
+    const char* const fileSystemPrefix = "Помилка файлової системи при порівнянні конфігів: ";
+
+    QString chosen;
+    try {
+        chosen = selectFileInUserConfigs(QStringLiteral("Виберіть конфіг для порівняння"));
+    } catch (const std::exception& error) {
+        reportFailure(failureMessage(error, fileSystemPrefix));
+        return;
+    }
+    if (chosen.isEmpty()) {
+        appendLog(QStringLiteral("Порівняння скасовано."));
+        return;
+    }
+
+    // Nothing is written, so neither file passes the gate; a file the reader cannot take is an
+    // error, a game without a settings file is not.
+    FilteredSettings chosenSettings;
+    std::optional<FilteredSettings> gameSettings;
+    try {
+        chosenSettings = configEditor_.getFilteredSettings(utf8ToPath(chosen.toStdString()));
+        const std::filesystem::path gameFile = configManager_.getCurrentGameConfigPath();
+        if (std::filesystem::exists(gameFile))
+            gameSettings = configEditor_.getFilteredSettings(gameFile);
+    } catch (const std::exception& error) {
+        reportFailure(failureMessage(error, fileSystemPrefix));
+        return;
+    }
+
+    appendLog(QStringLiteral("Відкриття порівняння конфігів..."));
+    logger_.logOperation("MainWindow::CompareConfigs", true, "");
+    bool applyRequested = false;
+    {
+        ConfigCompareDialog dialog(gameSettings, chosenSettings, QFileInfo(chosen).fileName(),
+                                   this);
+        applyRequested = dialog.exec() == QDialog::Accepted;
+    }
+    appendLog(QStringLiteral("Вікно порівняння закрито."));
+    if (applyRequested)
+        applyUserConfig(chosen);
 }

@@ -43,10 +43,12 @@ private slots:
     void onStatsButtonClicked();
     void onAIChatButtonClicked();
     void onApiKeysTriggered();
+    void onCompareConfigTriggered();
 
 private:
     void setupConnections();
     void setupSettingsMenu();
+    void setupToolsMenu();
     void appendLog(const QString& message);
     void loadUsername();
     void showMessage(const QString& title, const QString& text, bool warning);
@@ -59,6 +61,13 @@ private:
     // The user's pick in "User Configs" (created when missing), empty when cancelled. Throws
     // std::filesystem::filesystem_error when the folder cannot be created.
     QString selectUserConfigFile();
+    QString selectFileInUserConfigs(const QString& caption);
+
+    // The apply command from its announcement on, for a file the user has chosen.
+    void applyUserConfig(const QString& chosen);
+    void reportApplyFailure(const char* operation, const std::string& message);
+    // The copy of the game's file that the components kept before replacing it, if any.
+    void reportRestorePoint(const std::filesystem::path& restorePoint);
 
     // The validate command: the user's pick (empty when cancelled), the one-line summary and the
     // report box.

@@ -1,8 +1,8 @@
 #include "storage/backupmanager.h"
 
 #include "storage/gamepaths.h"
-#include "storage/localtime.h"
 #include "storage/pathtext.h"
+#include "storage/restorepoint.h"
 #include "storage/safewrite.h"
 
 #include <stdexcept>
@@ -22,13 +22,12 @@ fs::path BackupManager::createBackup() const
         throw std::runtime_error(
             "Перевірка файлу-джерела перед резервним копіюванням не пройдена або скасована.");
 
-    const fs::path backupName = "preferences_" + formatLocalNow("%Y_%m_%d_%H%M%S") + ".xml";
-    const fs::path backupFolder = fs::current_path() / "Restored Configs";
-    const fs::path target = backupFolder / backupName;
+    const fs::path folder = backupFolder();
+    const fs::path target = folder / backupFileName(backupTimeStamp());
 
     try {
-        if (!fs::exists(backupFolder))
-            fs::create_directories(backupFolder);
+        if (!fs::exists(folder))
+            fs::create_directories(folder);
         // A backup made in the same second as an earlier one replaces it.
         copyFileReplacing(gameFile, target);
     } catch (const fs::filesystem_error& error) {
@@ -42,6 +41,12 @@ fs::path BackupManager::createBackup() const
 
 void BackupManager::restoreFromBackup(const fs::path& backupFilePath) const
 {
+    fs::path restorePoint;
+    restoreFromBackup(backupFilePath, restorePoint);
+}
+
+void BackupManager::restoreFromBackup(const fs::path& backupFilePath, fs::path& restorePoint) const
+{
     if (!fs::exists(backupFilePath))
         throw std::runtime_error("Обраний файл резервної копії не знайдено: " +
                                  pathToUtf8(backupFilePath));
@@ -53,6 +58,7 @@ void BackupManager::restoreFromBackup(const fs::path& backupFilePath) const
 
     const fs::path gameFile = gamePreferencesPath();
     const fs::path gameFolder = gameFile.parent_path();
+    restorePoint = makeRestorePoint(gameFile);
 
     try {
         if (!fs::exists(gameFolder))

@@ -14,8 +14,14 @@ public:
     std::filesystem::path createBackup() const;
 
     // Replaces the game's file with the bytes of backupFilePath; on failure the game's file is
-    // left as it was. Throws std::runtime_error with a Ukrainian message.
+    // left as it was. The game's file is first kept as a restore point in "Restored Configs"
+    // (see makeRestorePoint); when that fails, nothing is replaced. Throws std::runtime_error
+    // with a Ukrainian message.
     void restoreFromBackup(const std::filesystem::path& backupFilePath) const;
+    // The same; restorePoint receives the restore point's path as soon as it exists (empty when
+    // there was no game file), so a caller can name it also when the replacement then fails.
+    void restoreFromBackup(const std::filesystem::path& backupFilePath,
+                           std::filesystem::path& restorePoint) const;
 
 private:
     FileValidator validator_;

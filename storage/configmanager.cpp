@@ -2,6 +2,7 @@
 
 #include "storage/gamepaths.h"
 #include "storage/pathtext.h"
+#include "storage/restorepoint.h"
 #include "storage/safewrite.h"
 
 #include <stdexcept>
@@ -12,6 +13,13 @@ namespace fs = std::filesystem;
 
 void ConfigManager::changeCurrentConfig(const fs::path& userConfigPath) const
 {
+    fs::path restorePoint;
+    changeCurrentConfig(userConfigPath, restorePoint);
+}
+
+void ConfigManager::changeCurrentConfig(const fs::path& userConfigPath,
+                                        fs::path& restorePoint) const
+{
     if (!fs::exists(userConfigPath))
         throw std::runtime_error("Обраний файл конфігурації користувача не знайдено: " +
                                  pathToUtf8(userConfigPath));
@@ -20,6 +28,7 @@ void ConfigManager::changeCurrentConfig(const fs::path& userConfigPath) const
 
     const fs::path gameFile = gamePreferencesPath();
     const fs::path gameFolder = gameFile.parent_path();
+    restorePoint = makeRestorePoint(gameFile);
     try {
         if (!fs::exists(gameFolder))
             fs::create_directories(gameFolder);

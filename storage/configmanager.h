@@ -8,9 +8,15 @@ class ConfigManager
 public:
     // Replaces the game's file with a byte-for-byte copy of userConfigPath, through a temporary
     // file beside it, so a failure leaves the old game file as it was. A game file that is
-    // read-only is refused. Runs no validation: the caller gates the file first. Throws
-    // std::runtime_error with Ukrainian text on every failure.
+    // read-only is refused. The game's file is first kept as a restore point in
+    // "Restored Configs" (see makeRestorePoint); when that fails, nothing is replaced. Runs no
+    // validation: the caller gates the file first. Throws std::runtime_error with Ukrainian text
+    // on every failure.
     void changeCurrentConfig(const std::filesystem::path& userConfigPath) const;
+    // The same; restorePoint receives the restore point's path as soon as it exists (empty when
+    // there was no game file), so a caller can name it also when the replacement then fails.
+    void changeCurrentConfig(const std::filesystem::path& userConfigPath,
+                             std::filesystem::path& restorePoint) const;
 
     // Where the game's preferences.xml is, whether or not it exists. Throws std::runtime_error
     // when APPDATA is unusable.

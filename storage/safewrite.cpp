@@ -24,6 +24,16 @@ using safewrite_testing::Fault;
 namespace {
 
 std::atomic<Fault> injectedFault{Fault::None};
+std::atomic<int> writesBeforeFault{0};
+
+Fault takeInjectedFault()
+{
+    if (injectedFault.load() != Fault::None && writesBeforeFault.load() > 0) {
+        --writesBeforeFault;
+        return Fault::None;
+    }
+    return injectedFault.exchange(Fault::None);
+}
 
 [[noreturn]] void fail(const char* what, const fs::path& path, int errorNumber)
 {
@@ -238,7 +248,7 @@ bool allowsWriting(fs::perms permissions)
 
 void writeFileReplacing(const fs::path& target, std::string_view bytes)
 {
-    Fault armed = injectedFault.exchange(Fault::None);
+    Fault armed = takeInjectedFault();
 
     const fs::file_status status = fs::status(target);
     const bool replacing = fs::exists(status);
@@ -302,7 +312,8 @@ bool isHeldOpenByAnotherProgram(const fs::path& path)
 #endif
 }
 
-void safewrite_testing::injectFault(Fault fault)
+void safewrite_testing::injectFault(Fault fault, int writesBefore)
 {
+    writesBeforeFault = writesBefore;
     injectedFault = fault;
 }

@@ -39,6 +39,7 @@ enum class Fault
     Sync,
     Rename,
 };
-// The fault fires once, on the next writeFileReplacing call, then resets itself.
-void injectFault(Fault fault);
+// The fault fires once, on the writeFileReplacing call after the next writesBefore ones, then
+// resets itself.
+void injectFault(Fault fault, int writesBefore = 0);
 } // namespace safewrite_testing

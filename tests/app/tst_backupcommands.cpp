@@ -1,6 +1,7 @@
 #include "app/mainwindow.h"
 #include "modalresponder.h"
 #include "operationlog.h"
+#include "storage/safewrite.h"
 #include "testenvironment.h"
 
 #include <QAbstractButton>
@@ -88,6 +89,23 @@ static QString restoredConfigs()
 {
     return QDir::current().absoluteFilePath(QStringLiteral("Restored Configs"));
 }
+
+static QStringList restoredConfigsEntries()
+{
+    return QDir(restoredConfigs())
+        .entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot);
+}
+
+// The one file the command added to "Restored Configs", empty when it added none.
+static QString addedRestorePoint(const QStringList& before)
+{
+    QStringList added = restoredConfigsEntries();
+    for (const QString& name : before)
+        added.removeAll(name);
+    return added.size() == 1 ? added.first() : added.join(QLatin1Char(','));
+}
+
+static const QString autoBackupLine = QStringLiteral("Автоматична резервна копія перед заміною: ");
 
 void BackupCommandsTest::createBackup_reportsOnlyTheFileName()
 {
@@ -193,6 +211,7 @@ void BackupCommandsTest::restore_passesBothGatesAndReplacesGameFile()
     MainWindow window;
     const QString name = QStringLiteral("копія від 31.01.xml");
     const QString backup = env.writeFile(QStringLiteral("Restored Configs/") + name, backupBytes);
+    const QStringList backupsBefore = restoredConfigsEntries();
 
     // What the log area ended with when the backup component's own check asked.
     QString logWhenComponentChecked;
@@ -220,12 +239,18 @@ void BackupCommandsTest::restore_passesBothGatesAndReplacesGameFile()
              QStringLiteral("Перевірка файлу перед відновленням пройдена."));
 
     QCOMPARE(readBytes(env.gamePreferencesPath()), backupBytes);
-    QCOMPARE(commandLogLines(window),
-             QStringList({"Відновлення конфігурації з файлу: " + name,
-                          "Перевірка файлу перед відновленням пройдена.", done}));
+    // The settings the game had are kept first, in a file of their own.
+    const QString restorePoint = addedRestorePoint(backupsBefore);
+    QVERIFY2(restorePoint.startsWith(QStringLiteral("preferences_")), qPrintable(restorePoint));
+    QCOMPARE(readBytes(restoredConfigs() + QLatin1Char('/') + restorePoint), oldGamePreferences);
+    QCOMPARE(readBytes(backup), backupBytes);
+    QCOMPARE(commandLogLines(window), QStringList({"Відновлення конфігурації з файлу: " + name,
+                                                   "Перевірка файлу перед відновленням пройдена.",
+                                                   autoBackupLine + restorePoint, done}));
     QCOMPARE(commandRecords(),
              QList<OperationRecord>(
                  {record("MainWindow::RestoreBackup", true, "Attempting restore from " + name),
+                  record("MainWindow::AutoBackup", true, restorePoint),
                   record("BackupManager::restoreFromBackup", true, name)}));
 }
 
@@ -293,14 +318,25 @@ void BackupCommandsTest::restore_failureIsReported_data()
         << QList<OperationRecord>{attempt, record("BackupManager::restoreFromBackup", false,
                                                   componentRefusal)}
         << QString();
+    // The restore point is made before the replacement fails, and named.
     QTest::newRow("read-only game file")
         << "read-only game" << cleanPreferences
         << QStringList{"information|" + componentGate + " - Валідація успішна",
                        "warning|Помилка відновлення"}
-        << QStringList{starting, passed, failed + fileSystem}
-        << QList<OperationRecord>{attempt,
+        << QStringList{starting, passed, autoBackupLine + "%RP", failed + fileSystem}
+        << QList<OperationRecord>{attempt, record("MainWindow::AutoBackup", true, "%RP"),
                                   record("BackupManager::restoreFromBackup", false, fileSystem)}
         << QString::fromStdString(std::make_error_code(std::errc::permission_denied).message());
+    const QString noRestorePoint =
+        QStringLiteral("Не вдалося створити резервну копію перед заміною: ");
+    QTest::newRow("restore point cannot be made")
+        << "restore point fails" << cleanPreferences
+        << QStringList{"information|" + componentGate + " - Валідація успішна",
+                       "warning|Помилка відновлення"}
+        << QStringList{starting, passed, failed + noRestorePoint}
+        << QList<OperationRecord>{attempt,
+                                  record("BackupManager::restoreFromBackup", false, noRestorePoint)}
+        << QString::fromStdString(std::make_error_code(std::errc::no_space_on_device).message());
     QTest::newRow("backup folder cannot be created")
         << "no backup folder" << cleanPreferences << QStringList{"warning|Помилка відновлення"}
         << QStringList{failed + fileSystem}
@@ -351,11 +387,25 @@ void BackupCommandsTest::restore_failureIsReported()
     } else if (setup == QLatin1String("read-only game")) {
         QVERIFY(QFile::setPermissions(game, QFile::ReadOwner | QFile::ReadGroup));
         responder.press(QMessageBox::Ok);
+    } else if (setup == QLatin1String("restore point fails")) {
+        safewrite_testing::injectFault(safewrite_testing::Fault::Write);
+        responder.press(QMessageBox::Ok);
     }
     responder.press(QMessageBox::Ok);
     const QFile::Permissions gamePermissions = QFile::permissions(game);
+    const QStringList backupsBefore = restoredConfigsEntries();
 
     click(window, "restoreBackupButton");
+    safewrite_testing::injectFault(safewrite_testing::Fault::None);
+
+    const QString restorePoint = addedRestorePoint(backupsBefore);
+    QCOMPARE(!restorePoint.isEmpty(), log.contains(autoBackupLine + "%RP"));
+    log.replaceInStrings(QStringLiteral("%RP"), restorePoint);
+    for (OperationRecord& expected : records)
+        expected.details.replace(QStringLiteral("%RP"), restorePoint);
+    if (!restorePoint.isEmpty())
+        QCOMPARE(readBytes(restoredConfigs() + QLatin1Char('/') + restorePoint),
+                 oldGamePreferences);
 
     if (setup != QLatin1String("no backup folder"))
         boxes.prepend(QStringLiteral("file|") + chooserTitle);

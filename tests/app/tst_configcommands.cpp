@@ -105,6 +105,19 @@ static QList<OperationRecord> commandRecords()
     return operationLog().mid(2);
 }
 
+static QString restoredConfigs()
+{
+    return QDir::current().absoluteFilePath(QStringLiteral("Restored Configs"));
+}
+
+static QStringList restoredConfigsEntries()
+{
+    return QDir(restoredConfigs())
+        .entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot);
+}
+
+static const QString autoBackupLine = QStringLiteral("Автоматична резервна копія перед заміною: ");
+
 static QStringList boxesSeen(const ModalResponder& responder)
 {
     QStringList boxes;
@@ -645,13 +658,20 @@ void ConfigCommandsTest::apply_copiesChosenFileOverGameFile()
     QCOMPARE(QDir(QFileInfo(env.gamePreferencesPath()).path())
                  .entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot),
              QStringList{"preferences.xml"});
-    QCOMPARE(commandLogLines(window),
-             QStringList({"Спроба застосування конфігу: " + name,
-                          "Перевірка файлу перед застосуванням пройдена.", done}));
-    QCOMPARE(commandRecords(),
-             QList<OperationRecord>(
-                 {record("MainWindow::ChangeConfig", true, "Attempting to apply " + name),
-                  record("ConfigManager::changeCurrentConfig", true, name)}));
+    // The settings the game had are kept first; without a game file there is nothing to keep.
+    const QStringList restorePoints = restoredConfigsEntries();
+    QCOMPARE(restorePoints.size(), gameFileExists ? 1 : 0);
+    QStringList lines{"Спроба застосування конфігу: " + name,
+                      "Перевірка файлу перед застосуванням пройдена."};
+    QList<OperationRecord> records{
+        record("MainWindow::ChangeConfig", true, "Attempting to apply " + name)};
+    if (gameFileExists) {
+        QCOMPARE(readBytes(restoredConfigs() + QLatin1Char('/') + restorePoints[0]), oldGameFile);
+        lines << autoBackupLine + restorePoints[0];
+        records << record("MainWindow::AutoBackup", true, restorePoints[0]);
+    }
+    QCOMPARE(commandLogLines(window), lines << done);
+    QCOMPARE(commandRecords(), records << record("ConfigManager::changeCurrentConfig", true, name));
 }
 
 void ConfigCommandsTest::apply_failuresLeaveGameFileAlone_data()
@@ -694,16 +714,29 @@ void ConfigCommandsTest::apply_failuresLeaveGameFileAlone_data()
         << QList<OperationRecord>{attempt, record("ConfigManager::changeCurrentConfig", false,
                                                   "Не вдалося отримати системний шлях APPDATA.")}
         << "";
+    // The restore point is made before the replacement fails, and named.
+    const QString restorePointLine = autoBackupLine + "%RP";
+    const OperationRecord restorePoint = record("MainWindow::AutoBackup", true, "%RP");
     QTest::newRow("read-only game file")
-        << "readOnly" << errorBox << QStringList{attemptLine, passedLine, failed + fileSystem}
-        << QList<OperationRecord>{attempt,
+        << "readOnly" << errorBox
+        << QStringList{attemptLine, passedLine, restorePointLine, failed + fileSystem}
+        << QList<OperationRecord>{attempt, restorePoint,
                                   record("ConfigManager::changeCurrentConfig", false, fileSystem)}
         << systemText(std::errc::permission_denied);
     QTest::newRow("rename over the game file fails")
-        << "renameFails" << errorBox << QStringList{attemptLine, passedLine, failed + fileSystem}
-        << QList<OperationRecord>{attempt,
+        << "renameFails" << errorBox
+        << QStringList{attemptLine, passedLine, restorePointLine, failed + fileSystem}
+        << QList<OperationRecord>{attempt, restorePoint,
                                   record("ConfigManager::changeCurrentConfig", false, fileSystem)}
         << systemText(std::errc::io_error);
+    const QString noRestorePoint =
+        QStringLiteral("Не вдалося створити резервну копію перед заміною: ");
+    QTest::newRow("restore point cannot be made")
+        << "restorePointFails" << errorBox
+        << QStringList{attemptLine, passedLine, failed + noRestorePoint}
+        << QList<OperationRecord>{attempt, record("ConfigManager::changeCurrentConfig", false,
+                                                  noRestorePoint)}
+        << systemText(std::errc::no_space_on_device);
     QTest::newRow("folder cannot be created")
         << "noFolder" << errorBox << QStringList{failed + fileSystem}
         << QList<OperationRecord>{record("MainWindow::ChangeConfig", false, fileSystem)}
@@ -755,11 +788,25 @@ void ConfigCommandsTest::apply_failuresLeaveGameFileAlone()
     if (setup == QLatin1String("readOnly"))
         QVERIFY(QFile::setPermissions(game, QFile::ReadOwner | QFile::ReadGroup));
     if (setup == QLatin1String("renameFails"))
-        safewrite_testing::injectFault(safewrite_testing::Fault::Rename);
+        safewrite_testing::injectFault(safewrite_testing::Fault::Rename, 1);
+    if (setup == QLatin1String("restorePointFails"))
+        safewrite_testing::injectFault(safewrite_testing::Fault::Write);
     const QFile::Permissions gamePermissions = QFile::permissions(game);
+    const QStringList backupsBefore = restoredConfigsEntries();
 
     click(window, "changeConfigButton");
     safewrite_testing::injectFault(safewrite_testing::Fault::None);
+
+    QStringList added = restoredConfigsEntries();
+    for (const QString& name : backupsBefore)
+        added.removeAll(name);
+    QCOMPARE(added.size(), log.contains(autoBackupLine + "%RP") ? 1 : 0);
+    if (!added.isEmpty()) {
+        QCOMPARE(readBytes(restoredConfigs() + QLatin1Char('/') + added[0]), oldGameFile);
+        log.replaceInStrings(QStringLiteral("%RP"), added[0]);
+        for (OperationRecord& expected : records)
+            expected.details.replace(QStringLiteral("%RP"), added[0]);
+    }
 
     QCOMPARE(boxesSeen(responder), boxes);
     QCOMPARE(responder.unexpected().size(), 0);

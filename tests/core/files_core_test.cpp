@@ -102,6 +102,23 @@ TEST(Apply, CopiesIntoTheGameFolderUnderAWideAppData)
     EXPECT_EQ(ConfigManager().getCurrentGameConfigPath(), game);
 }
 
+TEST(Apply, KeepsTheReplacedGameFileAsARestorePoint)
+{
+    Sandbox sandbox;
+    const fs::path game = sandbox.appData() / "Wargaming.net" / "WorldOfTanks" / "preferences.xml";
+    writeAll(game, "<root>\r\n<!-- мої -->\r\n</root>");
+    const fs::path chosen = kFolder / u8(u8"обраний.xml");
+    writeAll(chosen, kCleanPreferences);
+
+    fs::path restorePoint;
+    ConfigManager().changeCurrentConfig(chosen, restorePoint);
+
+    EXPECT_EQ(restorePoint.parent_path(), fs::current_path() / "Restored Configs");
+    EXPECT_EQ(listFolder(restorePoint.parent_path()), restorePoint.filename().u8string());
+    EXPECT_EQ(readAll(restorePoint), "<root>\r\n<!-- мої -->\r\n</root>");
+    EXPECT_EQ(readAll(game), kCleanPreferences);
+}
+
 TEST(Apply, ReadOnlyGameFileIsRefusedAndKept)
 {
     Sandbox sandbox;

@@ -413,12 +413,13 @@ void BackupManagerTest::restore_fileSystemFailureKeepsGameFile()
     if (fault == QLatin1String("read-only"))
         QVERIFY(QFile::setPermissions(gamePath, QFile::ReadOwner | QFile::ReadGroup));
     const QFile::Permissions gamePermissions = QFile::permissions(gamePath);
+    // The first write keeps the old game file as a restore point; the fault hits the replacement.
     if (fault == QLatin1String("create temporary"))
-        safewrite_testing::injectFault(Fault::CreateTemporary);
+        safewrite_testing::injectFault(Fault::CreateTemporary, 1);
     else if (fault == QLatin1String("write"))
-        safewrite_testing::injectFault(Fault::Write);
+        safewrite_testing::injectFault(Fault::Write, 1);
     else if (fault == QLatin1String("rename"))
-        safewrite_testing::injectFault(Fault::Rename);
+        safewrite_testing::injectFault(Fault::Rename, 1);
 
     ModalResponder responder;
     if (fault == QLatin1String("vanish")) {

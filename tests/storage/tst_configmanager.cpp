@@ -177,7 +177,8 @@ void ConfigManagerTest::apply_failureLeavesGameFileByteIdentical()
     const QByteArray before = readBytes(game);
     const QString folder = QFileInfo(game).path();
     const QStringList entriesBefore = folderEntries(folder);
-    safewrite_testing::injectFault(static_cast<Fault>(fault));
+    // The first write keeps the old game file as a restore point; the fault hits the replacement.
+    safewrite_testing::injectFault(static_cast<Fault>(fault), 1);
 
     const QString message = errorOf([&] { ConfigManager().changeCurrentConfig(local(chosen)); });
     safewrite_testing::injectFault(Fault::None);

@@ -1,0 +1,146 @@
+// Opening the comparison of two 1 MB preferences files against opening the settings view of one
+// of them. The view validates its file, reads it and shows its tree; the comparison reads both
+// files without validating and shows one tree of both, so it should stay within twice the view.
+#include "app/configcomparedialog.h"
+#include "app/settingsview.h"
+#include "bench/benchfile.h"
+#include "bench/preferencesgenerator.h"
+#include "bench/ratioreporter.h"
+#include "storage/configeditor.h"
+#include "validation/filevalidator.h"
+
+#include <QApplication>
+#include <QDialog>
+#include <benchmark/benchmark.h>
+#include <cctype>
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <system_error>
+#include <vector>
+
+namespace fs = std::filesystem;
+
+namespace {
+
+// The generated file with every graphics option moved one step, so the two files differ in
+// some settings and agree in the rest, as a config and the game's file usually do.
+class ChangedCopy
+{
+public:
+    explicit ChangedCopy(const BenchFile& source)
+        : path_(fs::path(source.path()).replace_extension(".changed.xml"))
+    {
+        std::string text = scaledPreferencesText(source.size());
+        const std::string closing = "</activeOption>";
+        for (std::size_t at = text.find(closing); at != std::string::npos;
+             at = text.find(closing, at + closing.size())) {
+            char& digit = text[at - 1];
+            if (std::isdigit(static_cast<unsigned char>(digit)))
+                digit = digit == '9' ? '0' : static_cast<char>(digit + 1);
+        }
+        std::ofstream(path_, std::ios::binary) << text;
+    }
+    ~ChangedCopy()
+    {
+        std::error_code ignored;
+        fs::remove(path_, ignored);
+    }
+    ChangedCopy(const ChangedCopy&) = delete;
+    ChangedCopy& operator=(const ChangedCopy&) = delete;
+
+    const fs::path& path() const { return path_; }
+
+private:
+    fs::path path_;
+};
+
+struct Files
+{
+    const BenchFile* game;
+    const ChangedCopy* chosen;
+};
+
+// Shown and painted once: what the user waits for before the window appears.
+void showAndPaint(QWidget& widget)
+{
+    widget.show();
+    QCoreApplication::processEvents();
+    benchmark::DoNotOptimize(widget.grab());
+}
+
+void settingsView(benchmark::State& state, const Files* files)
+{
+    const FileValidator validator;
+    const ConfigEditor editor;
+    for (auto _ : state) {
+        const ValidationResult checked = validator.validateFile(files->game->path());
+        if (!checked.xmlValid) {
+            state.SkipWithError("the generated file is not well-formed");
+            break;
+        }
+        const FilteredSettings settings = editor.getFilteredSettings(files->game->path());
+        QDialog* view =
+            createSettingsView(nullptr, QStringLiteral("Поточний Конфіг Гри: x"), settings);
+        showAndPaint(*view);
+        delete view;
+    }
+    state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * files->game->size()));
+}
+
+void compareDialog(benchmark::State& state, const Files* files)
+{
+    const ConfigEditor editor;
+    for (auto _ : state) {
+        const FilteredSettings chosen = editor.getFilteredSettings(files->chosen->path());
+        const FilteredSettings game = editor.getFilteredSettings(files->game->path());
+        ConfigCompareDialog dialog(game, chosen, QStringLiteral("x.xml"));
+        showAndPaint(dialog);
+    }
+    state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * 2 * files->game->size()));
+}
+
+void quietDebugMessages(QtMsgType type, const QMessageLogContext&, const QString& message)
+{
+    if (type != QtDebugMsg)
+        std::fprintf(stderr, "%s\n", qPrintable(message));
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    if (!qEnvironmentVariableIsSet("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    qInstallMessageHandler(quietDebugMessages);
+    int qtArgc = 1;
+    QApplication application(qtArgc, argv);
+
+    // Interleaved repetitions keep a busy neighbour from favouring one side of the ratio;
+    // flags given on the command line come later and win.
+    std::vector<char*> args{argv[0]};
+    std::string interleave = "--benchmark_enable_random_interleaving=true";
+    std::string repetitions = "--benchmark_repetitions=7";
+    args.push_back(interleave.data());
+    args.push_back(repetitions.data());
+    args.insert(args.end(), argv + 1, argv + argc);
+    int count = static_cast<int>(args.size());
+    benchmark::Initialize(&count, args.data());
+    if (benchmark::ReportUnrecognizedArguments(count, args.data()))
+        return 1;
+
+    const BenchFile game(1u << 20);
+    const ChangedCopy chosen(game);
+    const Files files{&game, &chosen};
+
+    RatioReporter reporter;
+    benchmark::RegisterBenchmark("settingsView/1MB", settingsView, &files)
+        ->Unit(benchmark::kMillisecond);
+    benchmark::RegisterBenchmark("compareDialog/2x1MB", compareDialog, &files)
+        ->Unit(benchmark::kMillisecond);
+    reporter.compare("compareDialog/2x1MB", "settingsView/1MB");
+    benchmark::RunSpecifiedBenchmarks(&reporter);
+    benchmark::Shutdown();
+    return 0;
+}

@@ -1,0 +1,296 @@
+#include "modalresponder.h"
+#include "storage/backupmanager.h"
+#include "storage/configmanager.h"
+#include "storage/pathtext.h"
+#include "storage/restorepoint.h"
+#include "storage/safewrite.h"
+#include "testenvironment.h"
+
+#include <QDateTime>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QRegularExpression>
+#include <QTest>
+#include <algorithm>
+#include <filesystem>
+#include <functional>
+#include <stdexcept>
+#include <system_error>
+
+namespace fs = std::filesystem;
+using safewrite_testing::Fault;
+
+// The copy of the game's file that applying a config or restoring a backup keeps first.
+class RestorePointTest : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void replacement_keepsTheOldGameFileFirst_data();
+    void replacement_keepsTheOldGameFileFirst();
+    void failedRestorePoint_replacesNothing_data();
+    void failedRestorePoint_replacesNothing();
+    void takenName_data();
+    void takenName();
+};
+
+static const QByteArray newConfig =
+    "<root><scriptsPreferences><soundPrefs><masterVolume>0.5</masterVolume></soundPrefs>"
+    "<controlMode/></scriptsPreferences><graphicsPreferences/>"
+    "<devicePreferences><windowMode>1</windowMode></devicePreferences></root>\n";
+// What the player had tuned, with bytes that a text-mode copy would change.
+static const QByteArray oldGameBytes = QByteArray("<root>\r\n<!-- мої -->\0tail\n", 27);
+
+static const QString failurePrefix =
+    QStringLiteral("Не вдалося створити резервну копію перед заміною: ");
+
+static QStringList folderEntries(const QString& folder)
+{
+    return QDir(folder).entryList(QDir::AllEntries | QDir::Hidden | QDir::System |
+                                  QDir::NoDotAndDotDot);
+}
+
+static QString restoredConfigs()
+{
+    return QDir::current().absoluteFilePath(QStringLiteral("Restored Configs"));
+}
+
+static QString text(const fs::path& path)
+{
+    return QString::fromStdString(pathToUtf8(path));
+}
+
+// Applies chosen ("apply") or restores it ("restore"), answering the restore's own check, and
+// returns the error message, empty when none.
+static QString replaceGameFile(const QString& command, const QString& chosen,
+                               fs::path& restorePoint)
+{
+    ModalResponder responder;
+    if (command == QLatin1String("restore"))
+        responder.press(QMessageBox::Ok);
+    try {
+        if (command == QLatin1String("apply"))
+            ConfigManager().changeCurrentConfig(utf8ToPath(chosen.toStdString()), restorePoint);
+        else
+            BackupManager().restoreFromBackup(utf8ToPath(chosen.toStdString()), restorePoint);
+    } catch (const std::runtime_error& error) {
+        return QString::fromUtf8(error.what());
+    }
+    return QString();
+}
+
+void RestorePointTest::replacement_keepsTheOldGameFileFirst_data()
+{
+    QTest::addColumn<QString>("command");
+    QTest::addColumn<bool>("gameFileExists");
+    QTest::newRow("apply") << "apply" << true;
+    QTest::newRow("restore") << "restore" << true;
+    QTest::newRow("apply without a game file") << "apply" << false;
+    QTest::newRow("restore without a game file") << "restore" << false;
+}
+
+void RestorePointTest::replacement_keepsTheOldGameFileFirst()
+{
+    QFETCH(QString, command);
+    QFETCH(bool, gameFileExists);
+    TestEnvironment env;
+    if (gameFileExists)
+        env.writeGameFile(oldGameBytes);
+    // The restore's source lies in the backup folder, as the chooser offers it.
+    const QString chosen =
+        command == QLatin1String("apply")
+            ? env.writeFile(QStringLiteral("User Configs/новий.xml"), newConfig)
+            : env.writeFile(QStringLiteral("Restored Configs/копія.xml"), newConfig);
+    const QStringList before = folderEntries(restoredConfigs());
+
+    const QDateTime start = QDateTime::currentDateTime();
+    fs::path restorePoint;
+    QCOMPARE(replaceGameFile(command, chosen, restorePoint), QString());
+    const QDateTime end = QDateTime::currentDateTime();
+
+    QCOMPARE(readBytes(env.gamePreferencesPath()), newConfig);
+    if (!gameFileExists) {
+        QVERIFY(restorePoint.empty());
+        QCOMPARE(folderEntries(restoredConfigs()), before);
+        QCOMPARE(QFileInfo::exists(restoredConfigs()), command == QLatin1String("restore"));
+        return;
+    }
+    QVERIFY(restorePoint.is_absolute());
+    const QFileInfo point(text(restorePoint));
+    QCOMPARE(point.absolutePath(), restoredConfigs());
+    static const QRegularExpression pattern(
+        QStringLiteral(R"(^preferences_(\d{4}_\d\d_\d\d_\d{6})\.xml$)"));
+    const QRegularExpressionMatch match = pattern.match(point.fileName());
+    QVERIFY2(match.hasMatch(), qPrintable(point.fileName()));
+    const QDateTime stamp =
+        QDateTime::fromString(match.captured(1), QStringLiteral("yyyy_MM_dd_HHmmss"));
+    QVERIFY(stamp >= start.addMSecs(-start.time().msec()) && stamp <= end);
+    QCOMPARE(readBytes(point.filePath()), oldGameBytes);
+    QStringList expected = QStringList(before) << point.fileName();
+    expected.sort();
+    QCOMPARE(folderEntries(restoredConfigs()), expected);
+}
+
+void RestorePointTest::failedRestorePoint_replacesNothing_data()
+{
+    QTest::addColumn<QString>("command");
+    QTest::addColumn<QString>("setup");
+    QTest::addColumn<int>("reason");
+
+    for (const char* command : {"apply", "restore"}) {
+        QTest::addRow("%s: disk full", command)
+            << command << "write fault" << int(std::errc::no_space_on_device);
+        QTest::addRow("%s: rename fails", command)
+            << command << "rename fault" << int(std::errc::io_error);
+        QTest::addRow("%s: backup folder is a file", command)
+            << command << "folder is a file" << int(std::errc::not_a_directory);
+    }
+    // The folder the failed copy had to create goes away with it.
+    QTest::newRow("apply: disk full in a new backup folder")
+        << "apply"
+        << "write fault, no folder" << int(std::errc::no_space_on_device);
+}
+
+void RestorePointTest::failedRestorePoint_replacesNothing()
+{
+    QFETCH(QString, command);
+    QFETCH(QString, setup);
+    QFETCH(int, reason);
+    TestEnvironment env;
+    const QString game = env.writeGameFile(oldGameBytes);
+    QString chosen;
+    if (setup == QLatin1String("folder is a file")) {
+        env.writeFile(QStringLiteral("Restored Configs"), "in the way");
+        chosen = env.writeFile(QStringLiteral("копія.xml"), newConfig);
+    } else if (setup == QLatin1String("write fault, no folder")) {
+        chosen = env.writeFile(QStringLiteral("User Configs/новий.xml"), newConfig);
+    } else {
+        chosen = env.writeFile(QStringLiteral("Restored Configs/копія.xml"), newConfig);
+    }
+    const bool folderExisted = QFileInfo::exists(restoredConfigs());
+    const QStringList before = folderEntries(restoredConfigs());
+    const QByteArray folderBytes = readBytes(restoredConfigs());
+    safewrite_testing::injectFault(setup == QLatin1String("rename fault") ? Fault::Rename
+                                                                          : Fault::Write);
+
+    fs::path restorePoint;
+    const QString message = replaceGameFile(command, chosen, restorePoint);
+    safewrite_testing::injectFault(Fault::None);
+
+    QVERIFY2(message.startsWith(failurePrefix), qPrintable(message));
+    QVERIFY2(message.contains(QString::fromStdString(
+                 std::make_error_code(static_cast<std::errc>(reason)).message())),
+             qPrintable(message));
+    QVERIFY(restorePoint.empty());
+    QCOMPARE(readBytes(game), oldGameBytes);
+    QCOMPARE(folderEntries(QFileInfo(game).path()), QStringList{"preferences.xml"});
+    QCOMPARE(QFileInfo::exists(restoredConfigs()), folderExisted);
+    QCOMPARE(folderEntries(restoredConfigs()), before);
+    QCOMPARE(readBytes(restoredConfigs()), folderBytes);
+    QCOMPARE(readBytes(chosen), newConfig);
+}
+
+void RestorePointTest::takenName_data()
+{
+    // Files already in the backup folder under this second's names: "name=bytes", where the
+    // bytes "same" are the game file's and "dir" makes a folder.
+    QTest::addColumn<QStringList>("present");
+    QTest::addColumn<QString>("expected"); // the restore point's suffix; "error": none is free
+    QTest::addColumn<bool>("reused");      // the expected file was there with the same bytes
+
+    QTest::newRow("free") << QStringList() << "" << false;
+    QTest::newRow("same bytes already there") << QStringList{"=same"} << "" << true;
+    QTest::newRow("other bytes: the next number") << QStringList{"=other"} << "_02" << false;
+    QTest::newRow("a folder of that name") << QStringList{"=dir"} << "_02" << false;
+    QTest::newRow("numbers taken in turn") << QStringList{"=other", "_02=other"} << "_03" << false;
+    QTest::newRow("a numbered one with the same bytes")
+        << QStringList{"=other", "_02=same"} << "_02" << true;
+    QStringList all{"=other"};
+    for (int number = 2; number <= 99; ++number)
+        all << QStringLiteral("_%1=other").arg(number, 2, 10, QLatin1Char('0'));
+    QTest::newRow("every name of the second taken") << all << "error" << false;
+}
+
+void RestorePointTest::takenName()
+{
+    QFETCH(QStringList, present);
+    QFETCH(QString, expected);
+    QFETCH(bool, reused);
+    TestEnvironment env;
+    const QString game = env.writeGameFile(oldGameBytes);
+    const QDateTime old = QDateTime::fromString(QStringLiteral("2001-02-03T04:05:06"), Qt::ISODate);
+
+    // The names are those of the current second; when the clock moves on during the call the
+    // setup is made again for the new second.
+    for (int attempt = 0; attempt < 5; ++attempt) {
+        QDir(restoredConfigs()).removeRecursively();
+        const QString stamp = QString::fromStdString(backupTimeStamp());
+        const auto nameOf = [&stamp](const QString& suffix) {
+            return QStringLiteral("preferences_%1%2.xml").arg(stamp, suffix);
+        };
+        for (const QString& entry : present) {
+            const QString suffix = entry.section(QLatin1Char('='), 0, 0);
+            const QString kind = entry.section(QLatin1Char('='), 1);
+            const QString relative = QStringLiteral("Restored Configs/") + nameOf(suffix);
+            if (kind == QLatin1String("dir")) {
+                QVERIFY(QDir().mkpath(relative));
+                continue;
+            }
+            const QString path = env.writeFile(
+                relative, kind == QLatin1String("same") ? oldGameBytes : QByteArray("other"));
+            QFile file(path);
+            QVERIFY(file.open(QIODevice::ReadWrite) &&
+                    file.setFileTime(old, QFileDevice::FileModificationTime));
+        }
+
+        QString message;
+        fs::path made;
+        try {
+            made = makeRestorePoint(utf8ToPath(game.toStdString()));
+        } catch (const std::runtime_error& error) {
+            message = QString::fromUtf8(error.what());
+        }
+        if (QString::fromStdString(backupTimeStamp()) != stamp)
+            continue;
+
+        // What was there before stays as it was.
+        for (const QString& entry : present) {
+            const QString path = restoredConfigs() + QLatin1Char('/') +
+                                 nameOf(entry.section(QLatin1Char('='), 0, 0));
+            const QString kind = entry.section(QLatin1Char('='), 1);
+            if (kind == QLatin1String("dir")) {
+                QVERIFY(QFileInfo(path).isDir());
+                continue;
+            }
+            QCOMPARE(readBytes(path),
+                     kind == QLatin1String("same") ? oldGameBytes : QByteArray("other"));
+            QCOMPARE(QFileInfo(path).lastModified(), old);
+        }
+        if (expected == QLatin1String("error")) {
+            QVERIFY2(message.startsWith(failurePrefix), qPrintable(message));
+            QVERIFY2(message.contains(QString::fromStdString(
+                         std::make_error_code(std::errc::file_exists).message())),
+                     qPrintable(message));
+            QCOMPARE(folderEntries(restoredConfigs()).size(), present.size());
+            return;
+        }
+        QCOMPARE(message, QString());
+        QCOMPARE(text(made), restoredConfigs() + QLatin1Char('/') + nameOf(expected));
+        QCOMPARE(readBytes(text(made)), oldGameBytes);
+        QCOMPARE(folderEntries(restoredConfigs()).size(), present.size() + (reused ? 0 : 1));
+        // A numbered name sorts after this second's own name and before the next second's.
+        const QString format = QStringLiteral("yyyy_MM_dd_HHmmss");
+        const QString nextSecond =
+            QStringLiteral("preferences_%1.xml")
+                .arg(QDateTime::fromString(stamp, format).addSecs(1).toString(format));
+        QStringList names{nameOf(QString()), text(made.filename()), nextSecond};
+        std::sort(names.begin(), names.end());
+        QCOMPARE(names[1], text(made.filename()));
+        return;
+    }
+    QFAIL("the clock moved on during every attempt");
+}
+
+QTEST_MAIN(RestorePointTest)
+#include "tst_restorepoint.moc"
