@@ -144,9 +144,9 @@ TEST(Apply, ReadOnlyGameFileIsRefusedAndKept)
 class HeldOpen
 {
 public:
-    explicit HeldOpen(const fs::path& path)
-        : handle_(CreateFileW(path.c_str(), GENERIC_READ | GENERIC_WRITE, 0, nullptr, OPEN_EXISTING,
-                              FILE_ATTRIBUTE_NORMAL, nullptr))
+    explicit HeldOpen(const fs::path& path, DWORD sharing = 0)
+        : handle_(CreateFileW(path.c_str(), GENERIC_READ | GENERIC_WRITE, sharing, nullptr,
+                              OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr))
     {
     }
     ~HeldOpen() { release(); }
@@ -168,28 +168,36 @@ private:
 const std::string kHeldOpenText =
     u8"файл відкритий іншою програмою (можливо, запущеною грою); закрийте її і спробуйте ще раз";
 
-TEST(HeldOpenFile, ApplyIsRefusedWithTheReasonAndLeavesNoTrace)
+// Held without any sharing, the game's file cannot even be copied to the restore point; held with
+// reading shared, the copy is made and the replacement itself is refused.
+TEST(HeldOpenFile, ApplyIsRefusedWithTheReasonAndLeavesTheGameFile)
 {
-    Sandbox sandbox;
-    const fs::path game = sandbox.appData() / "Wargaming.net" / "WorldOfTanks" / "preferences.xml";
-    writeAll(game, "<root/>");
-    const fs::path chosen = u8(u8"обраний.xml");
-    writeAll(chosen, kCleanPreferences);
+    for (const DWORD sharing : {DWORD(0), DWORD(FILE_SHARE_READ)}) {
+        SCOPED_TRACE(sharing);
+        Sandbox sandbox;
+        const fs::path game =
+            sandbox.appData() / "Wargaming.net" / "WorldOfTanks" / "preferences.xml";
+        writeAll(game, "<root/>");
+        const fs::path chosen = u8(u8"обраний.xml");
+        writeAll(chosen, kCleanPreferences);
 
-    HeldOpen held(game);
-    ASSERT_TRUE(held.holding());
-    try {
-        ConfigManager().changeCurrentConfig(chosen);
-        FAIL() << "a game file held open by another program must not be replaced";
-    } catch (const std::runtime_error& error) {
-        const std::string text = error.what();
-        EXPECT_EQ(text.rfind(u8"Помилка файлової системи при застосуванні конфігу: ", 0), 0u)
-            << text;
-        EXPECT_NE(text.find(kHeldOpenText), std::string::npos) << text;
+        HeldOpen held(game, sharing);
+        ASSERT_TRUE(held.holding());
+        try {
+            ConfigManager().changeCurrentConfig(chosen);
+            FAIL() << "a game file held open by another program must not be replaced";
+        } catch (const std::runtime_error& error) {
+            const std::string text = error.what();
+            const std::string prefix =
+                sharing == 0 ? u8"Не вдалося створити резервну копію перед заміною: "
+                             : u8"Помилка файлової системи при застосуванні конфігу: ";
+            EXPECT_EQ(text.rfind(prefix, 0), 0u) << text;
+            EXPECT_NE(text.find(kHeldOpenText), std::string::npos) << text;
+        }
+        held.release();
+        EXPECT_EQ(readAll(game), "<root/>");
+        EXPECT_EQ(listFolder(game.parent_path()), "preferences.xml");
     }
-    held.release();
-    EXPECT_EQ(readAll(game), "<root/>");
-    EXPECT_EQ(listFolder(game.parent_path()), "preferences.xml");
 }
 
 TEST(HeldOpenFile, SavingEditedSettingsIsRefusedWithTheReasonAndLeavesNoTrace)
