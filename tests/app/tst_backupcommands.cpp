@@ -1,4 +1,5 @@
 #include "app/mainwindow.h"
+#include "heldopenfile.h"
 #include "modalresponder.h"
 #include "operationlog.h"
 #include "storage/safewrite.h"
@@ -15,6 +16,7 @@
 #include <QRegularExpression>
 #include <QTest>
 #include <filesystem>
+#include <memory>
 
 Q_DECLARE_METATYPE(OperationRecord)
 
@@ -337,6 +339,17 @@ void BackupCommandsTest::restore_failureIsReported_data()
         << QList<OperationRecord>{attempt,
                                   record("BackupManager::restoreFromBackup", false, noRestorePoint)}
         << QString::fromStdString(std::make_error_code(std::errc::no_space_on_device).message());
+#ifdef Q_OS_WIN
+    // Held open by a running game: not even the restore point can read it.
+    QTest::newRow("game file held open by another program")
+        << "held open game" << cleanPreferences
+        << QStringList{"information|" + componentGate + " - Валідація успішна",
+                       "warning|Помилка відновлення"}
+        << QStringList{starting, passed, failed + noRestorePoint}
+        << QList<OperationRecord>{attempt,
+                                  record("BackupManager::restoreFromBackup", false, noRestorePoint)}
+        << kHeldOpenReasonText;
+#endif
     QTest::newRow("backup folder cannot be created")
         << "no backup folder" << cleanPreferences << QStringList{"warning|Помилка відновлення"}
         << QStringList{failed + fileSystem}
@@ -390,13 +403,21 @@ void BackupCommandsTest::restore_failureIsReported()
     } else if (setup == QLatin1String("restore point fails")) {
         safewrite_testing::injectFault(safewrite_testing::Fault::Write);
         responder.press(QMessageBox::Ok);
+    } else if (setup == QLatin1String("held open game")) {
+        responder.press(QMessageBox::Ok);
     }
     responder.press(QMessageBox::Ok);
+    std::unique_ptr<HeldOpenFile> held;
+    if (setup == QLatin1String("held open game")) {
+        held = std::make_unique<HeldOpenFile>(game);
+        QVERIFY(held->holding());
+    }
     const QFile::Permissions gamePermissions = QFile::permissions(game);
     const QStringList backupsBefore = restoredConfigsEntries();
 
     click(window, "restoreBackupButton");
     safewrite_testing::injectFault(safewrite_testing::Fault::None);
+    held.reset();
 
     const QString restorePoint = addedRestorePoint(backupsBefore);
     QCOMPARE(!restorePoint.isEmpty(), log.contains(autoBackupLine + "%RP"));

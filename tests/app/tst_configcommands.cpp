@@ -1,5 +1,6 @@
 #include "app/mainwindow.h"
 #include "app/settingsview.h"
+#include "heldopenfile.h"
 #include "modalresponder.h"
 #include "operationlog.h"
 #include "storage/safewrite.h"
@@ -20,6 +21,7 @@
 #include <QTest>
 #include <QTreeWidget>
 #include <filesystem>
+#include <memory>
 #include <system_error>
 
 Q_DECLARE_METATYPE(OperationRecord)
@@ -737,6 +739,14 @@ void ConfigCommandsTest::apply_failuresLeaveGameFileAlone_data()
         << QList<OperationRecord>{attempt, record("ConfigManager::changeCurrentConfig", false,
                                                   noRestorePoint)}
         << systemText(std::errc::no_space_on_device);
+#ifdef Q_OS_WIN
+    // Held open by a running game: not even the restore point can read it.
+    QTest::newRow("game file held open by another program")
+        << "heldOpen" << errorBox << QStringList{attemptLine, passedLine, failed + noRestorePoint}
+        << QList<OperationRecord>{attempt, record("ConfigManager::changeCurrentConfig", false,
+                                                  noRestorePoint)}
+        << kHeldOpenReasonText;
+#endif
     QTest::newRow("folder cannot be created")
         << "noFolder" << errorBox << QStringList{failed + fileSystem}
         << QList<OperationRecord>{record("MainWindow::ChangeConfig", false, fileSystem)}
@@ -791,11 +801,17 @@ void ConfigCommandsTest::apply_failuresLeaveGameFileAlone()
         safewrite_testing::injectFault(safewrite_testing::Fault::Rename, 1);
     if (setup == QLatin1String("restorePointFails"))
         safewrite_testing::injectFault(safewrite_testing::Fault::Write);
+    std::unique_ptr<HeldOpenFile> held;
+    if (setup == QLatin1String("heldOpen")) {
+        held = std::make_unique<HeldOpenFile>(game);
+        QVERIFY(held->holding());
+    }
     const QFile::Permissions gamePermissions = QFile::permissions(game);
     const QStringList backupsBefore = restoredConfigsEntries();
 
     click(window, "changeConfigButton");
     safewrite_testing::injectFault(safewrite_testing::Fault::None);
+    held.reset();
 
     QStringList added = restoredConfigsEntries();
     for (const QString& name : backupsBefore)

@@ -1,4 +1,5 @@
 #include "app/mainwindow.h"
+#include "heldopenfile.h"
 #include "modalresponder.h"
 #include "operationlog.h"
 #include "storage/configeditor.h"
@@ -17,6 +18,7 @@
 #include <QTest>
 #include <QTreeWidget>
 #include <filesystem>
+#include <memory>
 
 Q_DECLARE_METATYPE(OperationRecord)
 
@@ -287,6 +289,11 @@ void EditCommandTest::edit_saveFailureIsASaveError_data()
     QTest::newRow("file removed while editing")
         << "removed"
         << "Не вдалося завантажити файл для збереження: %1 (File was not found)";
+#ifdef Q_OS_WIN
+    QTest::newRow("file held open by another program")
+        << "heldOpen"
+        << "Не вдалося завантажити файл для збереження: %1 (" + kHeldOpenReasonText + ")";
+#endif
 }
 
 void EditCommandTest::edit_saveFailureIsASaveError()
@@ -298,6 +305,7 @@ void EditCommandTest::edit_saveFailureIsASaveError()
     const QString chosen = env.writeFile(QStringLiteral("User Configs/") + configName, cleanConfig);
     message = message.arg(chosen);
     ModalResponder responder;
+    std::unique_ptr<HeldOpenFile> held;
     responder.chooseFile(chosen)
         .act([&](QWidget* dialog) {
             rowOf(dialog, "windowMode")->setText(1, QStringLiteral("2"));
@@ -305,6 +313,8 @@ void EditCommandTest::edit_saveFailureIsASaveError()
                 safewrite_testing::injectFault(safewrite_testing::Fault::Rename);
             else if (fault == QLatin1String("readOnly"))
                 QFile::setPermissions(chosen, QFile::ReadOwner | QFile::ReadGroup);
+            else if (fault == QLatin1String("heldOpen"))
+                held = std::make_unique<HeldOpenFile>(chosen);
             else
                 QFile::remove(chosen);
             pressSave(dialog);
@@ -312,6 +322,9 @@ void EditCommandTest::edit_saveFailureIsASaveError()
         .press(QMessageBox::Ok);
 
     click(window, "editConfigButton");
+    if (fault == QLatin1String("heldOpen"))
+        QVERIFY(held && held->holding());
+    held.reset();
 
     const QString text = "Помилка збереження змін у файл '" + configName + "': " + message;
     QCOMPARE(boxesSeen(responder),
