@@ -377,6 +377,8 @@ void BackupCommandsTest::restore_failureIsReported()
     const QString backup =
         env.writeFile(QStringLiteral("Restored Configs/backup.xml"), backupBytes);
 
+    if (setup == QLatin1String("link loop"))
+        SKIP_WITHOUT_SYMBOLIC_LINKS();
     ModalResponder responder;
     if (setup == QLatin1String("no backup folder")) {
         QDir(restoredConfigs()).removeRecursively();

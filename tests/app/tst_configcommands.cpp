@@ -556,6 +556,8 @@ void ConfigCommandsTest::show_failuresAreReported()
         QVERIFY(file.open(QIODevice::WriteOnly) && file.write(bytes) == bytes.size());
     }
 
+    if (setup == QLatin1String("loop"))
+        SKIP_WITHOUT_SYMBOLIC_LINKS();
     ModalResponder responder;
     if (setup == QLatin1String("noFolder")) {
         QDir(userConfigs()).removeRecursively();
@@ -772,6 +774,8 @@ void ConfigCommandsTest::apply_failuresLeaveGameFileAlone()
                                                                   : userConfig;
     const QString chosen = env.writeFile(QStringLiteral("User Configs/c.xml"), bytes);
 
+    if (setup == QLatin1String("loop"))
+        SKIP_WITHOUT_SYMBOLIC_LINKS();
     ModalResponder responder;
     if (setup == QLatin1String("noFolder")) {
         QDir(userConfigs()).removeRecursively();

@@ -366,6 +366,8 @@ void EditCommandTest::edit_failureBeforeTheDialogIsAPreparationError()
     MainWindow window;
     const QString chosen =
         env.writeFile(QStringLiteral("User Configs/") + configName, doubtfulConfig);
+    if (setup == QLatin1String("loop"))
+        SKIP_WITHOUT_SYMBOLIC_LINKS();
     ModalResponder responder;
     QStringList boxes{"file|" + chooserTitle};
     if (setup == QLatin1String("breakAfterGate")) {

@@ -231,6 +231,7 @@ void ValidateCommandTest::vanishedFile_isReportedAsMissing()
 
 void ValidateCommandTest::statusError_isReportedAsFailure()
 {
+    SKIP_WITHOUT_SYMBOLIC_LINKS();
     TestEnvironment env;
     MainWindow window;
     // The dialog takes an ordinary file, which then turns into a link to itself: its status

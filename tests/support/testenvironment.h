@@ -37,3 +37,15 @@ private:
 // Whole-file helpers for assertions; an unreadable file gives an empty array.
 QByteArray readBytes(const QString& path);
 QString testDataPath(const QString& fileName);
+
+// A link loop makes a path whose status cannot even be read. MinGW's C++ runtime cannot create
+// symbolic links on Windows (and an ordinary Windows account may not), so the cases built on one
+// are skipped there.
+#ifdef Q_OS_WIN
+#define SKIP_WITHOUT_SYMBOLIC_LINKS()                                                              \
+    QSKIP("Windows: std::filesystem cannot create the symbolic link this case needs")
+#else
+#define SKIP_WITHOUT_SYMBOLIC_LINKS()                                                              \
+    do {                                                                                           \
+    } while (false)
+#endif

@@ -125,6 +125,7 @@ void FileValidatorTest::validateFile_refusesWhatIsNoWellFormedFile()
 
 void FileValidatorTest::validateFile_statusErrorIsThrown()
 {
+    SKIP_WITHOUT_SYMBOLIC_LINKS();
     TestEnvironment env;
     const std::filesystem::path loop = toPath(env.workDir()) / "loop.xml";
     std::filesystem::create_symlink(loop, loop);
