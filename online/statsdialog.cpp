@@ -146,7 +146,10 @@ void StatsDialog::requestAccountId(const QString& nickname)
     sendRequest(QStringLiteral("/wot/account/list/"),
                 {{QStringLiteral("application_id"), applicationId},
                  {QStringLiteral("search"), nickname},
-                 {QStringLiteral("limit"), QStringLiteral("1")}});
+                 {QStringLiteral("limit"), QStringLiteral("1")},
+                 // The default search matches names that start with the text: a name that does
+                 // not exist would show another player's statistics.
+                 {QStringLiteral("type"), QStringLiteral("exact")}});
 }
 
 void StatsDialog::requestPlayerInfo(const QString& playerAccountId)

@@ -217,8 +217,10 @@ void TestStatsDialog::lookup_threeRequestsThenSummary()
     QCOMPARE(requests.size(), 3);
     QCOMPARE(requests[0].method, QByteArray("GET"));
     QCOMPARE(requests[0].path, QString("/wot/account/list/"));
-    QCOMPARE(requests[0].queryItems,
-             (Items{{"application_id", kAppId}, {"search", "Player_1"}, {"limit", "1"}}));
+    QCOMPARE(requests[0].queryItems, (Items{{"application_id", kAppId},
+                                            {"search", "Player_1"},
+                                            {"limit", "1"},
+                                            {"type", "exact"}}));
     QCOMPARE(requests[1].path, QString("/wot/account/info/"));
     QCOMPARE(requests[1].queryItems, (Items{{"application_id", kAppId}, {"account_id", kAccount}}));
     QCOMPARE(requests[2].path, QString("/wot/clans/accountinfo/"));
