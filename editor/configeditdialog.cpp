@@ -5,6 +5,7 @@
 #include "editor/settingtreeitem.h"
 #include "storage/pathtext.h"
 #include "ui_configeditdialog.h"
+#include "validation/plainmessagebox.h"
 
 #include <QBrush>
 #include <QDebug>
@@ -279,10 +280,11 @@ bool ConfigEditDialog::validateInputs()
         }
     }
     if (!valid) {
-        QMessageBox::warning(this, QStringLiteral("Помилка валідації"),
-                             QStringLiteral("Неможливо зберегти. Будь ласка, виправте неприпустимі "
-                                            "значення (підсвічені червоним):\n- ") +
-                                 errors.join(QStringLiteral("\n- ")));
+        // The lines quote the values as typed, which may look like markup.
+        showPlainMessage(this, QMessageBox::Warning, QStringLiteral("Помилка валідації"),
+                         QStringLiteral("Неможливо зберегти. Будь ласка, виправте неприпустимі "
+                                        "значення (підсвічені червоним):\n- ") +
+                             errors.join(QStringLiteral("\n- ")));
     }
     return valid;
 }

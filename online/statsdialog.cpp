@@ -4,6 +4,7 @@
 #include "online/replyguard.h"
 #include "online/servicesettings.h"
 #include "online/statsreplies.h"
+#include "validation/plainmessagebox.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
@@ -91,8 +92,8 @@ void StatsDialog::onSearchButtonClicked()
 {
     const QString nickname = nicknameEdit->text().trimmed();
     if (nickname.isEmpty()) {
-        QMessageBox::warning(this, QStringLiteral("Помилка вводу"),
-                             QStringLiteral("Будь ласка, введіть нікнейм гравця."));
+        showPlainMessage(this, QMessageBox::Warning, QStringLiteral("Помилка вводу"),
+                         QStringLiteral("Будь ласка, введіть нікнейм гравця."));
         return;
     }
     currentNickname = nickname;

@@ -533,6 +533,7 @@ void TestStatsDialog::nicknameOfSpaces_sendsNothing()
     QCOMPARE(box.title, QString("Помилка вводу"));
     QCOMPARE(box.text, QString("Будь ласка, введіть нікнейм гравця."));
     QCOMPARE(box.buttons, QStringList{"Ok"});
+    QCOMPARE(box.textFormat, Qt::PlainText);
     QTest::qWait(50);
     QVERIFY(server_->requests().isEmpty());
     QCOMPARE(view(dialog)->placeholderText(), kTemplate);
