@@ -619,17 +619,25 @@ void TestStatsDialog::applicationId_neverInDiagnosticsOrErrors()
     }
 }
 
+// The account is found, but the answer comes only after the dialog has gone: it must start no
+// next request and reach no handler, not even one that reports an error.
 void TestStatsDialog::closingDuringLookup_dropsReply()
 {
-    server_->enqueue(ScriptedReply::noAnswer());
+    ScriptedReply late = accountFound();
+    late.delayMs = 150;
+    server_->enqueue(late).enqueue(playerInfo(kOrdinaryStats)).enqueue(clanTagged("ABC"));
+    MessageCapture capture;
     {
         StatsDialog dialog;
         search(dialog, "Player_1");
         QVERIFY(server_->waitForRequests(1));
         dialog.reject();
+        MessageCapture::messages().clear();
     }
-    QTest::qWait(50);
+    QTest::qWait(400);
     QCOMPARE(server_->requests().size(), 1);
+    QCOMPARE(server_->queuedReplies(), 2);
+    QCOMPARE(MessageCapture::messages(), QStringList());
 }
 
 QTEST_MAIN(TestStatsDialog)
