@@ -9,6 +9,7 @@
 #include "online/statsdialog.h"
 #include "storage/pathtext.h"
 #include "ui_mainwindow.h"
+#include "validation/plainmessagebox.h"
 
 #include <QDateTime>
 #include <QDialog>
@@ -108,10 +109,7 @@ void MainWindow::appendLog(const QString& message)
 
 void MainWindow::showMessage(const QString& title, const QString& text, bool warning)
 {
-    if (warning)
-        QMessageBox::warning(this, title, text);
-    else
-        QMessageBox::information(this, title, text);
+    showPlainMessage(this, warning ? QMessageBox::Warning : QMessageBox::Information, title, text);
 }
 
 template <typename Dialog>

@@ -5,6 +5,8 @@
 #include "editor/settingtreeitem.h"
 #include "storage/pathtext.h"
 #include "ui_configeditdialog.h"
+#include "validation/numberparsing.h"
+#include "validation/plainmessagebox.h"
 
 #include <QBrush>
 #include <QDebug>
@@ -15,6 +17,7 @@
 #include <QSpacerItem>
 #include <QStringList>
 #include <QVBoxLayout>
+#include <algorithm>
 #include <memory>
 #include <unordered_map>
 
@@ -65,10 +68,12 @@ bool isValidValue(const QString& text, const SettingRule& rule)
 {
     switch (rule.type) {
     case SettingType::INTEGER: {
-        bool ok = false;
-        const int value = QLocale::system().toInt(text.trimmed(), &ok);
+        // As the file validator reads it: the system locale's grouping ("1.920", "1 920") would
+        // pass here and then fail there.
+        int value = 0;
         const IntegerBounds bounds = integerBounds(rule);
-        return ok && value >= bounds.low && value <= bounds.high;
+        return tryParseInt(text.toUtf8().constData(), value) && value >= bounds.low &&
+               value <= bounds.high;
     }
     case SettingType::DOUBLE: {
         // Files written by hand use a comma as often as a point.
@@ -241,6 +246,10 @@ void ConfigEditDialog::collectSettings()
                     QString::fromStdString(previousValue) == row->text(1))
                     value = previousValue;
             }
+            // The file validator knows only the decimal point.
+            if (const SettingRule& rule = ruleFor(rules_, keyUtf8);
+                rule.type == SettingType::DOUBLE && isValidValue(row->text(1), rule))
+                std::replace(value.begin(), value.end(), ',', '.');
             pairs.emplace_back(std::move(keyUtf8), std::move(value));
         }
         if (!pairs.empty())
@@ -279,10 +288,11 @@ bool ConfigEditDialog::validateInputs()
         }
     }
     if (!valid) {
-        QMessageBox::warning(this, QStringLiteral("Помилка валідації"),
-                             QStringLiteral("Неможливо зберегти. Будь ласка, виправте неприпустимі "
-                                            "значення (підсвічені червоним):\n- ") +
-                                 errors.join(QStringLiteral("\n- ")));
+        // The lines quote the values as typed, which may look like markup.
+        showPlainMessage(this, QMessageBox::Warning, QStringLiteral("Помилка валідації"),
+                         QStringLiteral("Неможливо зберегти. Будь ласка, виправте неприпустимі "
+                                        "значення (підсвічені червоним):\n- ") +
+                             errors.join(QStringLiteral("\n- ")));
     }
     return valid;
 }

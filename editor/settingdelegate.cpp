@@ -1,13 +1,70 @@
 #include "editor/settingdelegate.h"
 
+#include "validation/numberparsing.h"
+
 #include <QComboBox>
 #include <QDebug>
 #include <QDoubleSpinBox>
 #include <QLineEdit>
 #include <QLocale>
+#include <QRegularExpression>
 #include <QSpinBox>
 
 namespace {
+
+bool parseWholeNumber(const QString& text, int& value)
+{
+    return tryParseInt(text.toUtf8().constData(), value);
+}
+
+// A decimal point or a decimal comma, never a group separator; false for anything else.
+bool parseDecimal(const QString& text, double& value)
+{
+    QString decimalText = text.trimmed();
+    decimalText.replace(QLatin1Char(','), QLatin1Char('.'));
+    bool ok = false;
+    value = QLocale::c().toDouble(decimalText, &ok);
+    return ok;
+}
+
+// A decimal comma is taken as the decimal point whatever the system locale, so "0,25" is 0.25
+// and never 25 where the comma groups digits. The value is shown with the locale's separator.
+class DecimalSpinBox : public QDoubleSpinBox
+{
+public:
+    using QDoubleSpinBox::QDoubleSpinBox;
+
+protected:
+    QValidator::State validate(QString& input, int&) const override
+    {
+        const QString text = input.trimmed();
+        static const QRegularExpression shape(QStringLiteral("^[+-]?[0-9]*([.,][0-9]*)?$"));
+        if (!shape.match(text).hasMatch())
+            return QValidator::Invalid;
+        const qsizetype separator = text.indexOf(QRegularExpression(QStringLiteral("[.,]")));
+        if (separator >= 0 && text.size() - separator - 1 > decimals())
+            return QValidator::Invalid;
+        double value = 0;
+        if (!parseDecimal(text, value))
+            return QValidator::Intermediate;
+        return value >= minimum() && value <= maximum() ? QValidator::Acceptable
+                                                        : QValidator::Intermediate;
+    }
+
+    double valueFromText(const QString& text) const override
+    {
+        double value = 0;
+        return parseDecimal(text, value) ? value : minimum();
+    }
+
+    QString textFromValue(double value) const override
+    {
+        QString text = QString::number(value, 'f', decimals());
+        if (locale().decimalPoint() == QLatin1String(","))
+            text.replace(QLatin1Char('.'), QLatin1Char(','));
+        return text;
+    }
+};
 
 QString settingKey(const QModelIndex& index)
 {
@@ -26,7 +83,7 @@ QWidget* createIntegerEditor(QWidget* parent, const SettingRule& rule)
 
 QWidget* createDoubleEditor(QWidget* parent, const SettingRule& rule)
 {
-    auto* editor = new QDoubleSpinBox(parent);
+    auto* editor = new DecimalSpinBox(parent);
     // Decimals first: the range is rounded to them.
     editor->setDecimals(rule.decimals);
     editor->setRange(rule.minValue, rule.maxValue);
@@ -127,15 +184,11 @@ void SettingDelegate::setEditorData(QWidget* editor, const QModelIndex& index) c
                                << "not found in ComboBox for" << settingKey(index);
         }
     } else if (auto* spin = qobject_cast<QSpinBox*>(editor)) {
-        bool ok = false;
-        const int value = QLocale::c().toInt(text, &ok);
-        spin->setValue(ok ? value : spin->minimum());
+        int value = 0;
+        spin->setValue(parseWholeNumber(text, value) ? value : spin->minimum());
     } else if (auto* doubleSpin = qobject_cast<QDoubleSpinBox*>(editor)) {
-        bool ok = false;
-        QString decimalText = text;
-        decimalText.replace(QLatin1Char(','), QLatin1Char('.'));
-        const double value = QLocale::c().toDouble(decimalText, &ok);
-        doubleSpin->setValue(ok ? value : doubleSpin->minimum());
+        double value = 0;
+        doubleSpin->setValue(parseDecimal(text, value) ? value : doubleSpin->minimum());
     } else if (auto* line = qobject_cast<QLineEdit*>(editor)) {
         line->setText(text);
     } else {

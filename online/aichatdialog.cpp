@@ -3,6 +3,7 @@
 #include "online/credentials.h"
 #include "online/replyguard.h"
 #include "online/servicesettings.h"
+#include "validation/plainmessagebox.h"
 
 #include <QCoreApplication>
 #include <QHBoxLayout>
@@ -133,9 +134,8 @@ AIChatDialog::AIChatDialog(QWidget* parent) : QDialog(parent)
     if (!keyConfigured()) {
         qWarning("AIChatDialog: the Gemini API key is missing or a placeholder; the AI features "
                  "will not work.");
-        QMessageBox::critical(this, QStringLiteral("Помилка конфігурації"),
-                              QStringLiteral("API ключ для AI Помічника не налаштовано."),
-                              QMessageBox::Ok);
+        showPlainMessage(this, QMessageBox::Critical, QStringLiteral("Помилка конфігурації"),
+                         QStringLiteral("API ключ для AI Помічника не налаштовано."));
     }
 
     // The key travels in a header, never in the URL: URLs end up in error texts.
@@ -223,8 +223,8 @@ void AIChatDialog::onSendButtonClicked()
         return;
 
     if (!keyConfigured()) {
-        QMessageBox::warning(this, QStringLiteral("Помилка"),
-                             QStringLiteral("API ключ не налаштовано."), QMessageBox::Ok);
+        showPlainMessage(this, QMessageBox::Warning, QStringLiteral("Помилка"),
+                         QStringLiteral("API ключ не налаштовано."));
         return;
     }
 

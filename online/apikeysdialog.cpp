@@ -1,5 +1,7 @@
 #include "online/apikeysdialog.h"
 
+#include "validation/plainmessagebox.h"
+
 #include <QFormLayout>
 #include <QGroupBox>
 #include <QHBoxLayout>
@@ -130,9 +132,8 @@ void ApiKeysDialog::refreshRow(KeyRow& row)
 void ApiKeysDialog::removeKey(KeyRow& row)
 {
     if (!credentialStore().remove(QString::fromLatin1(row.name->storeKey))) {
-        QMessageBox::warning(
-            this, QStringLiteral("Ключі API"),
-            QStringLiteral("Не вдалося видалити ключ зі сховища облікових даних."));
+        showPlainMessage(this, QMessageBox::Warning, QStringLiteral("Ключі API"),
+                         QStringLiteral("Не вдалося видалити ключ зі сховища облікових даних."));
     }
     refreshRow(row);
 }
@@ -145,9 +146,8 @@ void ApiKeysDialog::onSaveClicked()
             continue;
         }
         if (!credentialStore().write(QString::fromLatin1(row->name->storeKey), value)) {
-            QMessageBox::warning(
-                this, QStringLiteral("Ключі API"),
-                QStringLiteral("Не вдалося зберегти ключ у сховищі облікових даних."));
+            showPlainMessage(this, QMessageBox::Warning, QStringLiteral("Ключі API"),
+                             QStringLiteral("Не вдалося зберегти ключ у сховищі облікових даних."));
             refreshRow(*row);
             return;
         }

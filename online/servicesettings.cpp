@@ -1,5 +1,7 @@
 #include "online/servicesettings.h"
 
+#include <QHostAddress>
+#include <QRegularExpression>
 #include <QSettings>
 #include <QtDebug>
 #include <QtGlobal>
@@ -16,15 +18,29 @@ QString storedValue(const QString& key)
     return QSettings().value(key).toString().trimmed();
 }
 
-// Null when the text is not an absolute http(s) URL, so the caller can fall back.
+bool isLoopbackHost(const QString& host)
+{
+    return host.compare(QLatin1String("localhost"), Qt::CaseInsensitive) == 0 ||
+           QHostAddress(host).isLoopback();
+}
+
+// The application id and the AI key travel with every request: in clear text only to this machine.
+bool isSecureEnough(const QUrl& url)
+{
+    const QString scheme = url.scheme().toLower();
+    return scheme == QLatin1String("https") ||
+           (scheme == QLatin1String("http") && isLoopbackHost(url.host()));
+}
+
+// Null when the text is not an absolute https URL, or an http URL of this machine, so the caller
+// can fall back.
 QUrl serviceBaseUrl(const QString& text, const char* source)
 {
     if (text.isEmpty()) {
         return {};
     }
     const QUrl url(text, QUrl::StrictMode);
-    const QString scheme = url.scheme().toLower();
-    if (!url.isValid() || url.host().isEmpty() || (scheme != "http" && scheme != "https")) {
+    if (!url.isValid() || url.host().isEmpty() || !isSecureEnough(url)) {
         qWarning() << "Ignoring service URL from" << source << "that is not http(s):" << text;
         return {};
     }
@@ -60,6 +76,15 @@ QString aiModelName()
     QString model = environmentValue("TARNWICK_AI_MODEL");
     if (model.isEmpty()) {
         model = storedValue(QStringLiteral("services/aiModel"));
+    }
+    // The name becomes a segment of the request path: a '/', '?' or '%' would send the key
+    // elsewhere.
+    static const QRegularExpression safeName(QStringLiteral("^[A-Za-z0-9._-]+$"));
+    if (!model.isEmpty() && !safeName.match(model).hasMatch()) {
+        qWarning() << "Ignoring AI model name with characters other than letters, digits, '.', "
+                      "'_' and '-':"
+                   << model;
+        model.clear();
     }
     return model.isEmpty() ? QString::fromLatin1(servicesettings::kDefaultAiModel) : model;
 }

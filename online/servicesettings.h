@@ -11,7 +11,9 @@
 //   TARNWICK_AI_API_URL   QSettings "services/aiApiUrl"   generative-language base URL
 //   TARNWICK_AI_MODEL     QSettings "services/aiModel"    generative model name
 //
-// A URL that is not absolute http or https is ignored with a warning and the next source is used.
+// A URL that is not absolute https, or http to this machine (localhost, 127.0.0.0/8, ::1), is
+// ignored with a warning and the next source is used. A model name of anything but letters,
+// digits, '.', '_' and '-' is ignored with a warning and the default model is used.
 
 QUrl statsApiBaseUrl();
 QUrl aiApiBaseUrl();

@@ -4,6 +4,7 @@
 #include "online/replyguard.h"
 #include "online/servicesettings.h"
 #include "online/statsreplies.h"
+#include "validation/plainmessagebox.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
@@ -91,8 +92,8 @@ void StatsDialog::onSearchButtonClicked()
 {
     const QString nickname = nicknameEdit->text().trimmed();
     if (nickname.isEmpty()) {
-        QMessageBox::warning(this, QStringLiteral("Помилка вводу"),
-                             QStringLiteral("Будь ласка, введіть нікнейм гравця."));
+        showPlainMessage(this, QMessageBox::Warning, QStringLiteral("Помилка вводу"),
+                         QStringLiteral("Будь ласка, введіть нікнейм гравця."));
         return;
     }
     currentNickname = nickname;
@@ -146,7 +147,10 @@ void StatsDialog::requestAccountId(const QString& nickname)
     sendRequest(QStringLiteral("/wot/account/list/"),
                 {{QStringLiteral("application_id"), applicationId},
                  {QStringLiteral("search"), nickname},
-                 {QStringLiteral("limit"), QStringLiteral("1")}});
+                 {QStringLiteral("limit"), QStringLiteral("1")},
+                 // The default search matches names that start with the text: a name that does
+                 // not exist would show another player's statistics.
+                 {QStringLiteral("type"), QStringLiteral("exact")}});
 }
 
 void StatsDialog::requestPlayerInfo(const QString& playerAccountId)

@@ -12,6 +12,7 @@
 #include <string_view>
 #include <system_error>
 #include <unordered_map>
+#include <vector>
 
 namespace fs = std::filesystem;
 
@@ -83,42 +84,62 @@ void storeIfAny(FilteredSettings& result, const char* category, Pairs&& pairs)
         result.emplace(category, std::move(pairs));
 }
 
-template <std::size_t N>
-Pairs knownChildren(const pugi::xml_node& parent, const char* const (&keys)[N])
+// The reader's walk over one category element: visit(key, element) for every setting it reads,
+// in its order. The element holds the value as its text; for a graphics entry it is the entry's
+// activeOption, which may be missing. Saving walks the same way, so that each value read goes back
+// to the element it came from.
+template <std::size_t N, typename Visit>
+void visitKnownChildren(const pugi::xml_node& parent, const char* const (&keys)[N], Visit&& visit)
 {
-    Pairs pairs;
     for (const pugi::xml_node& child : parent.children())
         if (child.type() == pugi::node_element && isKnown(keys, child.name()))
-            pairs.emplace_back(child.name(), trimmedText(child));
-    return pairs;
+            visit(std::string(child.name()), child);
 }
 
-Pairs controlSettings(const pugi::xml_node& controlMode)
+template <typename Visit>
+void visitControlSettings(const pugi::xml_node& controlMode, Visit&& visit)
 {
-    Pairs pairs;
     for (const pugi::xml_node& mode : controlMode.children()) {
         const pugi::xml_node camera = mode.child("camera");
         if (!camera)
             continue;
         for (const pugi::xml_node& setting : camera.children())
             if (setting.type() == pugi::node_element && isKnown(controlKeys, setting.name()))
-                pairs.emplace_back(std::string(mode.name()) + "/" + setting.name(),
-                                   trimmedText(setting));
+                visit(std::string(mode.name()) + "/" + setting.name(), setting);
     }
-    return pairs;
 }
 
-Pairs graphicsSettings(const pugi::xml_node& graphics)
+template <typename Visit> void visitGraphicsSettings(const pugi::xml_node& graphics, Visit&& visit)
 {
-    Pairs pairs;
     for (const char* key : graphicsKeys)
         if (const pugi::xml_node child = graphics.child(key))
-            pairs.emplace_back(key, trimmedText(child));
+            visit(std::string(key), child);
     for (const pugi::xml_node& entry : graphics.children("entry")) {
         std::string label = trimmedText(entry.child("label"));
         if (!label.empty())
-            pairs.emplace_back(std::move(label), trimmedText(entry.child("activeOption")));
+            visit(std::move(label), entry.child("activeOption"));
     }
+}
+
+template <typename Visit>
+void visitCategory(const std::string& category, const pugi::xml_node& node, Visit&& visit)
+{
+    if (category == soundCategory)
+        visitKnownChildren(node, soundKeys, visit);
+    else if (category == controlCategory)
+        visitControlSettings(node, visit);
+    else if (category == graphicsCategory)
+        visitGraphicsSettings(node, visit);
+    else if (category == deviceCategory)
+        visitKnownChildren(node, deviceKeys, visit);
+}
+
+Pairs readCategory(const char* category, const pugi::xml_node& node)
+{
+    Pairs pairs;
+    visitCategory(category, node, [&pairs](std::string&& key, const pugi::xml_node& element) {
+        pairs.emplace_back(std::move(key), trimmedText(element));
+    });
     return pairs;
 }
 
@@ -232,18 +253,51 @@ pugi::xml_node graphicsTarget(FirstChildren& index, const pugi::xml_node& graphi
     return pugi::xml_node();
 }
 
+// The elements the reader reads for each key of one category, in its order, and how many of them
+// saving has used so far.
+struct ReadElements
+{
+    std::vector<pugi::xml_node> elements;
+    std::size_t used = 0;
+};
+
+std::unordered_map<std::string, ReadElements> readElements(const std::string& category,
+                                                           const pugi::xml_node& node)
+{
+    std::unordered_map<std::string, ReadElements> elements;
+    visitCategory(category, node, [&elements](std::string&& key, const pugi::xml_node& element) {
+        elements[std::move(key)].elements.push_back(element);
+    });
+    return elements;
+}
+
+// Today's first-match rules, for keys the reader never reads.
+pugi::xml_node firstMatch(FirstChildren& index, const pugi::xml_node& node,
+                          const std::string& category, const std::string& key, bool& reported)
+{
+    if (category == controlCategory && key.find('/') != std::string::npos)
+        return controlTarget(index, node, key, reported);
+    if (category == graphicsCategory)
+        return graphicsTarget(index, node, key, reported);
+    return index.child(node, key);
+}
+
+// The k-th value of a key goes back to the k-th element read for it, so that a key the file
+// repeats keeps each value in its own element.
 void writeCategory(FirstChildren& index, const pugi::xml_node& node, const std::string& category,
                    const Pairs& pairs)
 {
+    std::unordered_map<std::string, ReadElements> read = readElements(category, node);
     for (const auto& [key, value] : pairs) {
         bool reported = false;
         pugi::xml_node target;
-        if (category == controlCategory && key.find('/') != std::string::npos)
-            target = controlTarget(index, node, key, reported);
-        else if (category == graphicsCategory)
-            target = graphicsTarget(index, node, key, reported);
-        else
-            target = index.child(node, key);
+        if (const auto found = read.find(key); found != read.end()) {
+            ReadElements& elements = found->second;
+            if (elements.used < elements.elements.size())
+                target = elements.elements[elements.used++];
+        } else {
+            target = firstMatch(index, node, category, key, reported);
+        }
         if (reported)
             continue;
 
@@ -271,15 +325,9 @@ FilteredSettings ConfigEditor::getFilteredSettings(const fs::path& configPath) c
                                  pathToUtf8(configPath));
 
     FilteredSettings result;
-    const pugi::xml_node scripts = root.child("scriptsPreferences");
-    if (const pugi::xml_node sound = scripts.child("soundPrefs"))
-        storeIfAny(result, soundCategory, knownChildren(sound, soundKeys));
-    if (const pugi::xml_node controlMode = scripts.child("controlMode"))
-        storeIfAny(result, controlCategory, controlSettings(controlMode));
-    if (const pugi::xml_node graphics = root.child("graphicsPreferences"))
-        storeIfAny(result, graphicsCategory, graphicsSettings(graphics));
-    if (const pugi::xml_node device = root.child("devicePreferences"))
-        storeIfAny(result, deviceCategory, knownChildren(device, deviceKeys));
+    for (const char* category : {soundCategory, controlCategory, graphicsCategory, deviceCategory})
+        if (const pugi::xml_node node = categoryNode(root, category))
+            storeIfAny(result, category, readCategory(category, node));
     return result;
 }
 

@@ -237,25 +237,51 @@ void syncFolder(const fs::path& folder)
 #endif
 }
 
-bool allowsWriting(fs::perms permissions)
+// Root may write whatever it likes, so the permission bits are checked as well: a file that
+// allows no write at all (on Windows, one with the read-only attribute) is never replaced.
+bool allowsWriting(const fs::path& file, fs::perms permissions)
 {
-    const fs::perms writeBits =
-        fs::perms::owner_write | fs::perms::group_write | fs::perms::others_write;
-    return (permissions & writeBits) != fs::perms::none;
+    const fs::perms writeBits = fs::perms::owner_write | fs::perms::group_write |
+                                fs::perms::others_write;
+    if ((permissions & writeBits) == fs::perms::none)
+        return false;
+#ifdef _WIN32
+    (void)file;
+    return true;
+#else
+    // Renaming over a file needs only the folder's permission; the file's own decides here, so
+    // that a file of another user is not replaced through a folder everyone may write.
+    return ::faccessat(AT_FDCWD, file.c_str(), W_OK, AT_EACCESS) == 0;
+#endif
+}
+
+// The file a symbolic link leads to, through any chain of links, so that the new content
+// replaces that file and the link stays a link. A path that is no link is its own target.
+fs::path finalTarget(const fs::path& target)
+{
+    fs::path current = target;
+    for (int hops = 0; fs::is_symlink(fs::symlink_status(current)); ++hops) {
+        if (hops == 40)
+            fail("cannot replace file", target, std::errc::too_many_symbolic_link_levels);
+        const fs::path next = fs::read_symlink(current);
+        current = next.is_absolute() ? next : current.parent_path() / next;
+    }
+    return current;
 }
 
 } // namespace
 
-void writeFileReplacing(const fs::path& target, std::string_view bytes)
+void writeFileReplacing(const fs::path& requested, std::string_view bytes)
 {
     Fault armed = takeInjectedFault();
 
+    const fs::path target = finalTarget(requested);
     const fs::file_status status = fs::status(target);
     const bool replacing = fs::exists(status);
     if (replacing) {
         if (fs::is_directory(status))
             fail("cannot replace file", target, std::errc::is_a_directory);
-        if (!allowsWriting(status.permissions()))
+        if (!allowsWriting(target, status.permissions()))
             fail("cannot replace file", target, std::errc::permission_denied);
     }
 

@@ -8,8 +8,9 @@
 // a temporary file in the target's folder, which is flushed to disk and then renamed over the
 // target. On any failure the target is untouched, the temporary file is removed and a
 // std::filesystem::filesystem_error carrying the system's reason is thrown. A target whose
-// permission bits (on Windows, the read-only attribute) allow no write is refused, and a replaced
-// target keeps its permissions.
+// permission bits (on Windows, the read-only attribute) allow no write, or that the current user
+// may not write, is refused, and a replaced target keeps its permissions. A symbolic link is
+// followed: the file it leads to is replaced and the link stays.
 void writeFileReplacing(const std::filesystem::path& target, std::string_view bytes);
 
 // The whole content of a file, read in binary. Throws std::filesystem::filesystem_error.

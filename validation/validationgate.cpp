@@ -1,6 +1,7 @@
 // The gate's message boxes: the only part of the validation module that needs Qt.
 #include "storage/pathtext.h"
 #include "validation/filevalidator.h"
+#include "validation/plainmessagebox.h"
 
 #include <QMessageBox>
 #include <QString>
@@ -12,13 +13,7 @@ bool showBox(QMessageBox::Icon icon, const QString& title, const QString& text,
              QMessageBox::StandardButtons buttons,
              QMessageBox::StandardButton defaultButton = QMessageBox::NoButton)
 {
-    QMessageBox box(icon, title, text, buttons);
-    box.setWindowModality(Qt::ApplicationModal);
-    // File names and element names such as <root> are shown, not interpreted as markup.
-    box.setTextFormat(Qt::PlainText);
-    if (defaultButton != QMessageBox::NoButton)
-        box.setDefaultButton(defaultButton);
-    return box.exec() == QMessageBox::Yes;
+    return showPlainMessage(nullptr, icon, title, text, buttons, defaultButton) == QMessageBox::Yes;
 }
 
 QString findingsReport(const ValidationResult& result)

@@ -229,6 +229,11 @@ void TestDialogCommands::showUsername_data()
                             << "Ім'я користувача"
                             << "Поточне ім'я користувача: Козак UA"
                             << "Поточне ім'я користувача: Козак UA" << QList<OperationRecord>{};
+    QTest::newRow("markup in the name is shown as typed")
+        << false << QByteArray("<b>X</b>") << "information"
+        << "Ім'я користувача"
+        << "Поточне ім'я користувача: <b>X</b>"
+        << "Поточне ім'я користувача: <b>X</b>" << QList<OperationRecord>{};
     QTest::newRow("none stored") << false << QByteArray() << "information"
                                  << "Ім'я користувача"
                                  << "Ім'я користувача ще не встановлено або файл не знайдено."
@@ -277,6 +282,7 @@ void TestDialogCommands::showUsername()
     QCOMPARE(responder.seen()[0].kind, boxKind);
     QCOMPARE(responder.seen()[0].title, boxTitle);
     QCOMPARE(responder.seen()[0].text, boxText);
+    QCOMPARE(responder.seen()[0].textFormat, Qt::PlainText);
     QCOMPARE(logTexts(window).mid(linesBefore),
              (QStringList{"Завантаження імені користувача для показу...", logLine}));
     QCOMPARE(operationLog().mid(recordsBefore),

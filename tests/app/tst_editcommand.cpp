@@ -157,12 +157,13 @@ void EditCommandTest::edit_savesTheValuesIntoTheChosenFile()
     QCOMPARE(responder.seen().last().text, QStringLiteral("Зміни успішно збережено."));
     QCOMPARE(responder.unexpected().size(), 0);
 
+    // The volume typed with a decimal comma is saved with a point.
     const FilteredSettings expected = {
         {"Control Settings",
          {{"sniperMode/horzInvert", "true"}, {"sniperMode/sensitivity", "0.5"}}},
         {"Device Settings", {{"windowMode", "1"}, {"gamma", "1.00"}}},
         {"Graphics Settings", {{"TEXTURE_QUALITY", "2"}}},
-        {"Sound Settings", {{"masterVolume", "0,75"}, {"soundMode", "1"}}},
+        {"Sound Settings", {{"masterVolume", "0.75"}, {"soundMode", "1"}}},
     };
     QCOMPARE(readSettings(chosen), expected);
 

@@ -325,90 +325,90 @@ void ConfigEditDialogTest::nameColumn_measuresEachTextAndFont()
     plain->setText(0, oldName);
 }
 
+// Rows either pass (and are handed out as "saved") or fail with the line naming the setting as the
+// tree shows it.
 void ConfigEditDialogTest::save_judgesEachValue_data()
 {
     QTest::addColumn<QString>("key");
     QTest::addColumn<QString>("value");
-    QTest::addColumn<bool>("valid");
+    QTest::addColumn<QString>("saved");     // valid: the value handed out
+    QTest::addColumn<QString>("errorLine"); // invalid: the line in the box
 
-    QTest::newRow("integer above range") << "CUSTOM_AA_MODE"
-                                         << "5" << false;
-    QTest::newRow("integer at maximum, padded") << "CUSTOM_AA_MODE"
-                                                << " 2\n"
-                                                << true;
-    QTest::newRow("integer below range") << "fullscreenRefresh"
-                                         << "9" << false;
-    QTest::newRow("integer with decimals") << "CUSTOM_AA_MODE"
-                                           << "1.5" << false;
-    QTest::newRow("integer empty") << "windowMode"
-                                   << "" << false;
-    QTest::newRow("integer letters") << "windowMode"
-                                     << "one" << false;
-    QTest::newRow("only 65535") << "ParticlSystemNoRenderGroup"
-                                << "65535" << true;
-    QTest::newRow("65534") << "ParticlSystemNoRenderGroup"
-                           << "65534" << false;
-    QTest::newRow("65536") << "ParticlSystemNoRenderGroup"
-                           << "65536" << false;
-    QTest::newRow("decimal with comma") << "masterVolume"
-                                        << "0,5" << true;
-    QTest::newRow("decimal padded") << "masterVolume"
-                                    << " 0.5 " << true;
-    QTest::newRow("within tolerance above") << "masterVolume"
-                                            << "1.0000000005" << true;
-    QTest::newRow("beyond tolerance above") << "masterVolume"
-                                            << "1.00001" << false;
-    QTest::newRow("within tolerance below") << "masterVolume"
-                                            << "-0.0000000005" << true;
-    QTest::newRow("below range") << "arcadeMode/sensitivity"
-                                 << "0.005" << false;
-    QTest::newRow("decimals are not counted") << "gamma"
-                                              << "2.4999999" << true;
-    QTest::newRow("decimal letters") << "gamma"
-                                     << "1.5x" << false;
-    QTest::newRow("decimal empty") << "gamma"
-                                   << "" << false;
-    QTest::newRow("true") << "tripleBuffering"
-                          << "true" << true;
-    QTest::newRow("capital True") << "tripleBuffering"
-                                  << "True" << false;
-    QTest::newRow("padded false") << "sniperMode/vertInvert"
-                                  << "false " << false;
-    QTest::newRow("1/0 given 1") << "HAVOK_ENABLED"
-                                 << "1" << true;
-    QTest::newRow("1/0 given true") << "HAVOK_ENABLED"
-                                    << "true" << false;
-    QTest::newRow("1/0 given 01") << "HAVOK_ENABLED"
-                                  << "01" << false;
-    QTest::newRow("no rule") << "bass_boost"
-                             << "anything at all" << true;
-    QTest::newRow("sixth camera mode") << "sixthMode/sensitivity"
-                                       << "99" << true;
-    QTest::newRow("read-only is not checked") << "soundMode"
-                                              << "??" << true;
+    const auto valid = [](const char* row, const char* key, const QString& value,
+                          const QString& saved) {
+        QTest::newRow(row) << key << value << saved << QString();
+    };
+    const auto same = [&valid](const char* row, const char* key, const QString& value) {
+        valid(row, key, value, value);
+    };
+    const auto invalid = [](const char* row, const char* key, const QString& value,
+                            const QString& name) {
+        QTest::newRow(row)
+            << key << value << QString()
+            << QStringLiteral("Неприпустиме значення для '%1': '%2'").arg(name, value);
+    };
+
+    invalid("integer above range", "CUSTOM_AA_MODE", "5", "Режим згладжування");
+    same("integer at maximum, padded", "CUSTOM_AA_MODE", " 2\n");
+    invalid("integer below range", "fullscreenRefresh", "9", "Частота оновлення");
+    invalid("integer with decimals", "CUSTOM_AA_MODE", "1.5", "Режим згладжування");
+    invalid("integer empty", "windowMode", "", "Режим вікна");
+    invalid("integer letters", "windowMode", "one", "Режим вікна");
+    same("integer with a sign", "windowedWidth", "+1920");
+    invalid("integer grouped with a comma", "windowedWidth", "1,920", "Ширина (вікно)");
+    invalid("integer grouped with a point", "windowedWidth", "1.920", "Ширина (вікно)");
+    invalid("integer grouped with a space", "windowedWidth", "1 920", "Ширина (вікно)");
+    invalid("markup is quoted as typed", "windowMode", "<b>1</b>", "Режим вікна");
+    same("only 65535", "ParticlSystemNoRenderGroup", "65535");
+    invalid("65534", "ParticlSystemNoRenderGroup", "65534", "Група невидимих часток");
+    invalid("65536", "ParticlSystemNoRenderGroup", "65536", "Група невидимих часток");
+    valid("decimal with comma is handed out with a point", "masterVolume", "0,5", "0.5");
+    same("decimal padded", "masterVolume", " 0.5 ");
+    same("within tolerance above", "masterVolume", "1.0000000005");
+    invalid("beyond tolerance above", "masterVolume", "1.00001", "Загальна гучність");
+    same("within tolerance below", "masterVolume", "-0.0000000005");
+    invalid("below range", "arcadeMode/sensitivity", "0.005", "Аркадний: Чутливість миші");
+    same("decimals are not counted", "gamma", "2.4999999");
+    invalid("decimal letters", "gamma", "1.5x", "Гамма");
+    invalid("decimal with two commas", "gamma", "1,2,5", "Гамма");
+    invalid("decimal empty", "gamma", "", "Гамма");
+    same("true", "tripleBuffering", "true");
+    invalid("capital True", "tripleBuffering", "True", "Потрійна буферизація");
+    invalid("padded false", "sniperMode/vertInvert", "false ",
+            "Снайперський: Інверсія по вертикалі");
+    same("1/0 given 1", "HAVOK_ENABLED", "1");
+    invalid("1/0 given true", "HAVOK_ENABLED", "true", "Фізика руйнувань Havok");
+    invalid("1/0 given 01", "HAVOK_ENABLED", "01", "Фізика руйнувань Havok");
+    same("no rule", "bass_boost", "anything at all");
+    same("no rule keeps its comma", "bass_boost", "0,5");
+    same("sixth camera mode", "sixthMode/sensitivity", "99");
+    same("read-only is not checked", "soundMode", "??");
 }
 
 void ConfigEditDialogTest::save_judgesEachValue()
 {
     QFETCH(QString, key);
     QFETCH(QString, value);
-    QFETCH(bool, valid);
+    QFETCH(QString, saved);
+    QFETCH(QString, errorLine);
 
     const FilteredSettings settings = {
         {"Device Settings", {{key.toStdString(), value.toStdString()}}}};
     ConfigEditDialog dialog(settings, "a.xml");
     dialog.show();
     ModalResponder responder;
-    if (!valid)
+    if (!errorLine.isEmpty())
         responder.press(QMessageBox::Ok);
 
     buttonOf(dialog, "saveButton")->click();
 
     QTreeWidgetItem* row = rowOf(dialog, key);
-    if (valid) {
+    if (errorLine.isEmpty()) {
         QCOMPARE(dialog.result(), int(QDialog::Accepted));
         QVERIFY(!dialog.isVisible());
-        QCOMPARE(dialog.getEditedSettings(), settings);
+        const FilteredSettings handedOut = {
+            {"Device Settings", {{key.toStdString(), saved.toStdString()}}}};
+        QCOMPARE(dialog.getEditedSettings(), handedOut);
         QCOMPARE(row->background(1).style(), Qt::NoBrush);
         QCOMPARE(responder.seen().size() + responder.unexpected().size(), 0);
         return;
@@ -421,8 +421,8 @@ void ConfigEditDialogTest::save_judgesEachValue()
     QCOMPARE(box.kind, QStringLiteral("warning"));
     QCOMPARE(box.title, validationTitle);
     QCOMPARE(box.buttons, QStringList{QStringLiteral("Ok")});
-    QCOMPARE(box.text, validationIntro + QStringLiteral("\n- Неприпустиме значення для '") +
-                           row->text(0) + QStringLiteral("': '") + value + QStringLiteral("'"));
+    QCOMPARE(box.text, validationIntro + QStringLiteral("\n- ") + errorLine);
+    QCOMPARE(box.textFormat, Qt::PlainText);
 }
 
 void ConfigEditDialogTest::save_listsEveryBadValueInTreeOrder()
@@ -519,7 +519,7 @@ void ConfigEditDialogTest::save_handsOutTheTreeAfterEditing()
 
     const FilteredSettings expected = {
         {"Sound Settings",
-         {{"masterVolume", "0,5"}, {"volume_music", "0.250000"}, {"bass_boost", " x "}}},
+         {{"masterVolume", "0.5"}, {"volume_music", "0.250000"}, {"bass_boost", " x "}}},
         {"Device Settings", {{"windowedWidth", "2560"}, {"tripleBuffering", "false"}}},
     };
     QCOMPARE(dialog.getEditedSettings(), expected);

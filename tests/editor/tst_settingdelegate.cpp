@@ -12,6 +12,7 @@
 #include <QTest>
 #include <climits>
 #include <memory>
+#include <tuple>
 
 // Keeps a changed default locale from leaking into the next test.
 class DefaultLocaleGuard
@@ -37,6 +38,8 @@ private slots:
     void roundTrip_loadsClampsAndWritesTheFileForm_data();
     void roundTrip_loadsClampsAndWritesTheFileForm();
     void setModelData_writesPlainNumbersUnderAGroupingLocale();
+    void typedDecimal_commaOrPointUnderAnyLocale_data();
+    void typedDecimal_commaOrPointUnderAnyLocale();
     void setModelData_trimsOnlyTypedKinds_data();
     void setModelData_trimsOnlyTypedKinds();
     void nullRules_warnsAndCreatesNoEditor();
@@ -256,6 +259,18 @@ void SettingDelegateTest::roundTrip_loadsClampsAndWritesTheFileForm_data()
                                    << ""
                                    << "600"
                                    << "600";
+    QTest::newRow("integer grouped with a comma") << "windowedWidth"
+                                                  << "1,920"
+                                                  << "800"
+                                                  << "800";
+    QTest::newRow("integer grouped with a space") << "windowedWidth"
+                                                  << "1 920"
+                                                  << "800"
+                                                  << "800";
+    QTest::newRow("integer with a sign") << "windowedWidth"
+                                         << "+1920"
+                                         << "1920"
+                                         << "1920";
     QTest::newRow("integer with decimals") << "windowMode"
                                            << "1.0"
                                            << "0"
@@ -374,6 +389,48 @@ void SettingDelegateTest::setModelData_writesPlainNumbersUnderAGroupingLocale()
     static_cast<QDoubleSpinBox*>(doubleSpin.get())->setValue(1.25);
     delegate.setModelData(doubleSpin.get(), &model_, ratio);
     QCOMPARE(ratio.data().toString(), QStringLiteral("1.250000"));
+}
+
+void SettingDelegateTest::typedDecimal_commaOrPointUnderAnyLocale_data()
+{
+    QTest::addColumn<QLocale>("locale");
+    QTest::addColumn<QString>("typed");
+    QTest::addColumn<QString>("shown");
+    const QLocale c = QLocale::c();
+    const QLocale german(QLocale::German, QLocale::Germany);
+    const QLocale ukrainian(QLocale::Ukrainian, QLocale::Ukraine);
+    const QLocale english(QLocale::English, QLocale::UnitedStates);
+    for (const auto& [name, locale, shown] :
+         {std::tuple{"C", c, "0.25"}, std::tuple{"German", german, "0,25"},
+          std::tuple{"Ukrainian", ukrainian, "0,25"}, std::tuple{"English", english, "0.25"}}) {
+        for (const char* typed : {"0,25", "0.25"})
+            QTest::addRow("%s, %s", name, typed) << locale << typed << shown;
+    }
+}
+
+// The locale's grouping never turns a decimal comma or point into thousands: what is typed is
+// written with a point, and shown with the locale's own separator.
+void SettingDelegateTest::typedDecimal_commaOrPointUnderAnyLocale()
+{
+    QFETCH(QLocale, locale);
+    QFETCH(QString, typed);
+    QFETCH(QString, shown);
+    SettingDelegate delegate(&rules_);
+    const QModelIndex volume = addRow("masterVolume", "1");
+    const auto editor = editorFor(delegate, &host_, volume);
+    auto* spin = qobject_cast<QDoubleSpinBox*>(editor.get());
+    QVERIFY(spin);
+    spin->setLocale(locale); // as the system locale would be
+    delegate.setEditorData(spin, volume);
+
+    QTest::keyClick(spin, Qt::Key_A, Qt::ControlModifier);
+    QTest::keyClicks(spin, typed);
+    QCOMPARE(spin->value(), 0.25);
+    delegate.setModelData(spin, &model_, volume);
+
+    QCOMPARE(volume.data().toString(), QStringLiteral("0.250000"));
+    spin->setValue(0.25);
+    QCOMPARE(spin->text(), shown + QStringLiteral("0000"));
 }
 
 void SettingDelegateTest::setModelData_trimsOnlyTypedKinds_data()

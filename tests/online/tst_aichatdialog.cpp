@@ -620,6 +620,7 @@ void AIChatDialogTest::key_notConfigured()
     QCOMPARE(responder.seen()[0].title, QStringLiteral("Помилка конфігурації"));
     QCOMPARE(responder.seen()[0].text, QStringLiteral("API ключ для AI Помічника не налаштовано."));
     QCOMPARE(responder.seen()[0].buttons, QStringList{"Ok"});
+    QCOMPARE(responder.seen()[0].textFormat, Qt::PlainText);
     QVERIFY(capture.mentions("key is missing or a placeholder"));
     QCOMPARE(transcript(dialog), QStringList{line(kBlue, "AI", kGreeting)});
 
@@ -629,6 +630,7 @@ void AIChatDialogTest::key_notConfigured()
     QCOMPARE(responder.seen()[1].title, QStringLiteral("Помилка"));
     QCOMPARE(responder.seen()[1].text, QStringLiteral("API ключ не налаштовано."));
     QCOMPARE(responder.seen()[1].buttons, QStringList{"Ok"});
+    QCOMPARE(responder.seen()[1].textFormat, Qt::PlainText);
     QCOMPARE(dialog.findChild<QLineEdit*>("questionEdit")->text(), QStringLiteral(" Питання "));
     QCOMPARE(transcript(dialog), QStringList{line(kBlue, "AI", kGreeting)});
     verifyReady(dialog);

@@ -221,6 +221,8 @@ void TestApiKeysDialog::refusedWrite_warnsAndStaysOpen()
              QString("Не вдалося зберегти ключ у сховищі облікових даних."));
     QCOMPARE(responder.seen()[1].text,
              QString("Не вдалося видалити ключ зі сховища облікових даних."));
+    for (const SeenBox& box : responder.seen())
+        QCOMPARE(box.textFormat, Qt::PlainText);
     QVERIFY(dialog.isVisible());
     QCOMPARE(dialog.result(), 0);
     QCOMPARE(store.read(kGeminiApiKey.storeKey), QString("kept"));

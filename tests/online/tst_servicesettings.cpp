@@ -22,6 +22,8 @@ private slots:
 
     void endpoints_environmentThenSettingsThenDefault_data();
     void endpoints_environmentThenSettingsThenDefault();
+    void aiModel_onlySafeNamesAreUsed_data();
+    void aiModel_onlySafeNamesAreUsed();
     void serviceUrl_keepsPathPrefixOfBase_data();
     void serviceUrl_keepsPathPrefixOfBase();
     void requestTimeout_defaultAndOverride();
@@ -70,62 +72,142 @@ void TestServiceSettings::endpoints_environmentThenSettingsThenDefault_data()
 {
     QTest::addColumn<QString>("environment");
     QTest::addColumn<QString>("stored");
-    QTest::addColumn<QString>("expectedStats");
-    QTest::addColumn<QString>("expectedAi");
-    QTest::addColumn<QString>("expectedModel");
+    QTest::addColumn<QString>("expected");
+    QTest::addColumn<QString>("ignored"); // the URL warned about, empty when none
 
     QTest::newRow("defaults") << ""
                               << ""
-                              << "https://api.worldoftanks.eu"
-                              << "https://generativelanguage.googleapis.com"
-                              << "gemini-flash-latest";
+                              << ""
+                              << "";
     QTest::newRow("settings") << ""
                               << "http://127.0.0.1:8081"
                               << "http://127.0.0.1:8081"
-                              << "http://127.0.0.1:8081"
-                              << "http://127.0.0.1:8081";
+                              << "";
     QTest::newRow("environment beats settings") << " http://127.0.0.1:9000/proxy "
                                                 << "http://127.0.0.1:8081"
                                                 << "http://127.0.0.1:9000/proxy"
-                                                << "http://127.0.0.1:9000/proxy"
-                                                << "http://127.0.0.1:9000/proxy";
-    // A URL that cannot be a service base falls through to the next source; a model name is any
-    // text.
+                                                << "";
+    // A URL that cannot be a service base falls through to the next source.
     QTest::newRow("bad environment URL") << "ftp://127.0.0.1/x"
                                          << "https://stored.example"
                                          << "https://stored.example"
-                                         << "https://stored.example"
                                          << "ftp://127.0.0.1/x";
-    QTest::newRow("credentials in base URL dropped")
-        << "https://user:secret@127.0.0.1:9000/p?key=1"
-        << ""
-        << "https://127.0.0.1:9000/p"
-        << "https://127.0.0.1:9000/p"
-        << "https://user:secret@127.0.0.1:9000/p?key=1";
+    QTest::newRow("credentials in base URL dropped") << "https://user:secret@127.0.0.1:9000/p?key=1"
+                                                     << ""
+                                                     << "https://127.0.0.1:9000/p"
+                                                     << "";
+    // Keys go in clear text only to this machine.
+    QTest::newRow("http to another host in the environment") << "http://stats.example"
+                                                             << "https://stored.example"
+                                                             << "https://stored.example"
+                                                             << "http://stats.example";
+    QTest::newRow("http to another host in the settings") << ""
+                                                          << "http://stats.example"
+                                                          << ""
+                                                          << "http://stats.example";
+    QTest::newRow("http to a host named like localhost") << "http://localhost.example:81"
+                                                         << ""
+                                                         << ""
+                                                         << "http://localhost.example:81";
+    QTest::newRow("http to localhost") << "http://LocalHost:81/p"
+                                       << ""
+                                       << "http://localhost:81/p"
+                                       << "";
+    QTest::newRow("http anywhere in 127.0.0.0/8") << "http://127.8.9.10:81"
+                                                  << ""
+                                                  << "http://127.8.9.10:81"
+                                                  << "";
+    QTest::newRow("http to ::1") << "http://[::1]:81"
+                                 << ""
+                                 << "http://[::1]:81"
+                                 << "";
+    QTest::newRow("http to a private address") << "http://192.168.1.2:81"
+                                               << ""
+                                               << ""
+                                               << "http://192.168.1.2:81";
 }
 
+// Both base URLs follow the same rules; an empty expectation is each one's public default.
 void TestServiceSettings::endpoints_environmentThenSettingsThenDefault()
 {
     QFETCH(QString, environment);
     QFETCH(QString, stored);
-    QFETCH(QString, expectedStats);
-    QFETCH(QString, expectedAi);
-    QFETCH(QString, expectedModel);
+    QFETCH(QString, expected);
+    QFETCH(QString, ignored);
 
     if (!stored.isEmpty()) {
         QSettings settings;
         settings.setValue("services/wgApiUrl", stored);
         settings.setValue("services/aiApiUrl", stored);
-        settings.setValue("services/aiModel", stored);
     }
     if (!environment.isEmpty()) {
         qputenv("TARNWICK_WG_API_URL", environment.toUtf8());
         qputenv("TARNWICK_AI_API_URL", environment.toUtf8());
-        qputenv("TARNWICK_AI_MODEL", environment.toUtf8());
     }
-    QCOMPARE(statsApiBaseUrl().toString(), expectedStats);
-    QCOMPARE(aiApiBaseUrl().toString(), expectedAi);
-    QCOMPARE(aiModelName(), expectedModel.trimmed());
+    const QRegularExpression warning(
+        "^Ignoring service URL from [A-Za-z_]+ that is not http\\(s\\): \"" +
+        QRegularExpression::escape(ignored) + "\"$");
+    for (int i = 0; !ignored.isEmpty() && i < 2; ++i)
+        QTest::ignoreMessage(QtWarningMsg, warning);
+    QCOMPARE(statsApiBaseUrl().toString(),
+             expected.isEmpty() ? QStringLiteral("https://api.worldoftanks.eu") : expected);
+    QCOMPARE(aiApiBaseUrl().toString(),
+             expected.isEmpty() ? QStringLiteral("https://generativelanguage.googleapis.com")
+                                : expected);
+}
+
+void TestServiceSettings::aiModel_onlySafeNamesAreUsed_data()
+{
+    QTest::addColumn<QString>("environment");
+    QTest::addColumn<QString>("stored");
+    QTest::addColumn<QString>("expected");
+    QTest::addColumn<bool>("warned");
+
+    QTest::newRow("default") << ""
+                             << ""
+                             << "gemini-flash-latest" << false;
+    QTest::newRow("settings") << ""
+                              << "gemini-2.5_pro-001"
+                              << "gemini-2.5_pro-001" << false;
+    QTest::newRow("environment beats settings") << " gemini-x "
+                                                << "gemini-y"
+                                                << "gemini-x" << false;
+    QTest::newRow("slash in the environment") << "../../other/path"
+                                              << "gemini-y"
+                                              << "gemini-flash-latest" << true;
+    QTest::newRow("query in the settings") << ""
+                                           << "m?key=1"
+                                           << "gemini-flash-latest" << true;
+    QTest::newRow("percent escape") << "m%2Fx"
+                                    << ""
+                                    << "gemini-flash-latest" << true;
+    QTest::newRow("colon") << "m:other"
+                           << ""
+                           << "gemini-flash-latest" << true;
+    QTest::newRow("space inside") << "gemini flash"
+                                  << ""
+                                  << "gemini-flash-latest" << true;
+    QTest::newRow("letters beyond ASCII") << "модель"
+                                          << ""
+                                          << "gemini-flash-latest" << true;
+}
+
+void TestServiceSettings::aiModel_onlySafeNamesAreUsed()
+{
+    QFETCH(QString, environment);
+    QFETCH(QString, stored);
+    QFETCH(QString, expected);
+    QFETCH(bool, warned);
+
+    if (!stored.isEmpty())
+        QSettings().setValue("services/aiModel", stored);
+    if (!environment.isEmpty())
+        qputenv("TARNWICK_AI_MODEL", environment.toUtf8());
+    if (warned)
+        QTest::ignoreMessage(QtWarningMsg,
+                             QRegularExpression("^Ignoring AI model name with characters other "
+                                                "than letters, digits, '.', '_' and '-': \""));
+    QCOMPARE(aiModelName(), expected);
 }
 
 void TestServiceSettings::serviceUrl_keepsPathPrefixOfBase_data()

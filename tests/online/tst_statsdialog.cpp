@@ -217,8 +217,10 @@ void TestStatsDialog::lookup_threeRequestsThenSummary()
     QCOMPARE(requests.size(), 3);
     QCOMPARE(requests[0].method, QByteArray("GET"));
     QCOMPARE(requests[0].path, QString("/wot/account/list/"));
-    QCOMPARE(requests[0].queryItems,
-             (Items{{"application_id", kAppId}, {"search", "Player_1"}, {"limit", "1"}}));
+    QCOMPARE(requests[0].queryItems, (Items{{"application_id", kAppId},
+                                            {"search", "Player_1"},
+                                            {"limit", "1"},
+                                            {"type", "exact"}}));
     QCOMPARE(requests[1].path, QString("/wot/account/info/"));
     QCOMPARE(requests[1].queryItems, (Items{{"application_id", kAppId}, {"account_id", kAccount}}));
     QCOMPARE(requests[2].path, QString("/wot/clans/accountinfo/"));
@@ -531,6 +533,7 @@ void TestStatsDialog::nicknameOfSpaces_sendsNothing()
     QCOMPARE(box.title, QString("Помилка вводу"));
     QCOMPARE(box.text, QString("Будь ласка, введіть нікнейм гравця."));
     QCOMPARE(box.buttons, QStringList{"Ok"});
+    QCOMPARE(box.textFormat, Qt::PlainText);
     QTest::qWait(50);
     QVERIFY(server_->requests().isEmpty());
     QCOMPARE(view(dialog)->placeholderText(), kTemplate);
@@ -616,17 +619,25 @@ void TestStatsDialog::applicationId_neverInDiagnosticsOrErrors()
     }
 }
 
+// The account is found, but the answer comes only after the dialog has gone: it must start no
+// next request and reach no handler, not even one that reports an error.
 void TestStatsDialog::closingDuringLookup_dropsReply()
 {
-    server_->enqueue(ScriptedReply::noAnswer());
+    ScriptedReply late = accountFound();
+    late.delayMs = 150;
+    server_->enqueue(late).enqueue(playerInfo(kOrdinaryStats)).enqueue(clanTagged("ABC"));
+    MessageCapture capture;
     {
         StatsDialog dialog;
         search(dialog, "Player_1");
         QVERIFY(server_->waitForRequests(1));
         dialog.reject();
+        MessageCapture::messages().clear();
     }
-    QTest::qWait(50);
+    QTest::qWait(400);
     QCOMPARE(server_->requests().size(), 1);
+    QCOMPARE(server_->queuedReplies(), 2);
+    QCOMPARE(MessageCapture::messages(), QStringList());
 }
 
 QTEST_MAIN(TestStatsDialog)

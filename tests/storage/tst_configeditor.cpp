@@ -382,10 +382,27 @@ void ConfigEditorTest::save_placesValues_data()
     QTest::addColumn<FilteredSettings>("changes");
     QTest::addColumn<Replacements>("replacements");
 
-    QTest::newRow("same key twice: both writes hit the first element")
+    QTest::newRow("same key twice: each value goes to its own element")
         << FilteredSettings{{"Sound Settings", {{"masterVolume", "0.1"}, {"masterVolume", "0.2"}}}}
         << Replacements{
-               {"Sound Settings | masterVolume = 0.5", "Sound Settings | masterVolume = 0.2"}};
+               {"Sound Settings | masterVolume = 0.5", "Sound Settings | masterVolume = 0.1"},
+               {"Sound Settings | masterVolume = 0.6", "Sound Settings | masterVolume = 0.2"}};
+    QTest::newRow("an edit to the second of a repeated key lands in the second element")
+        << FilteredSettings{{"Sound Settings", {{"masterVolume", "0.5"}, {"masterVolume", "0.9"}}}}
+        << Replacements{
+               {"Sound Settings | masterVolume = 0.6", "Sound Settings | masterVolume = 0.9"}};
+    QTest::newRow("graphics key both direct and an entry label: the second value to the entry")
+        << FilteredSettings{{"Graphics Settings",
+                             {{"colorGradingStrength", "0.9"}, {"colorGradingStrength", "0.1"}}}}
+        << Replacements{{"Graphics Settings | colorGradingStrength = 0.5",
+                         "Graphics Settings | colorGradingStrength = 0.9"},
+                        {"Graphics Settings | colorGradingStrength = 0",
+                         "Graphics Settings | colorGradingStrength = 0.1"}};
+    QTest::newRow("entry label used twice: the second value to the second entry")
+        << FilteredSettings{{"Graphics Settings",
+                             {{"TEXTURE_QUALITY", "1"}, {"TEXTURE_QUALITY", "3"}}}}
+        << Replacements{{"Graphics Settings | TEXTURE_QUALITY = 7",
+                         "Graphics Settings | TEXTURE_QUALITY = 3"}};
     QTest::newRow("control key goes to its mode's camera")
         << FilteredSettings{{"Control Settings", {{"sniperMode/sensitivity", "2.5"}}}}
         << Replacements{{"Control Settings | sniperMode/sensitivity = 1",
@@ -487,6 +504,15 @@ void ConfigEditorTest::save_warnsAboutWhatItCannotPlace_data()
            "Warning: Setting node could not be found in XML for key: 'sniperMode/sensitivity/x' "
            "in category 'Control Settings' during save.\n"
         << QStringList{"Control Settings | sniperMode/sensitivity = 4"};
+
+    QTest::newRow("more values of a key than elements read: the rest is skipped")
+        << QByteArray("<root><scriptsPreferences><soundPrefs><masterVolume>0.5</masterVolume>"
+                      "<volume_music_hangar>0</volume_music_hangar></soundPrefs>"
+                      "</scriptsPreferences></root>")
+        << FilteredSettings{{"Sound Settings", {{"masterVolume", "0.1"}, {"masterVolume", "0.2"}}}}
+        << "Warning: Setting node could not be found in XML for key: 'masterVolume' in category "
+           "'Sound Settings' during save.\n"
+        << QStringList{"Sound Settings | masterVolume = 0.1"};
 
     QTest::newRow("graphics key without element, entry without activeOption")
         << QByteArray("<root><graphicsPreferences><entry><label>NO_OPTION</label></entry>"

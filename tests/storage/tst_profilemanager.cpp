@@ -133,7 +133,13 @@ void ProfileManagerTest::folderBlockedByFile_fails()
     TestEnvironment env;
     env.writeFile(QStringLiteral("User Data"), "a file");
 
-    QVERIFY_THROWS_EXCEPTION(std::runtime_error, ProfileManager().setName("Tanker"));
+    try {
+        ProfileManager().setName("Tanker");
+        QFAIL("saving into a file in place of the folder must throw");
+    } catch (const std::runtime_error& error) {
+        QCOMPARE(QString::fromUtf8(error.what()),
+                 QStringLiteral("Не вдалося відкрити файл User Data/userdata.txt для запису."));
+    }
     QCOMPARE(readBytes(QStringLiteral("User Data")), QByteArray("a file"));
     QCOMPARE(ProfileManager().loadNameFromFile(), std::string());
 }

@@ -5,6 +5,12 @@
 #include <filesystem>
 #include <system_error>
 
+#ifndef _WIN32
+#include <grp.h>
+#include <sys/wait.h>
+#include <unistd.h>
+#endif
+
 #include "storage/safewrite.h"
 #include "testenvironment.h"
 
@@ -24,6 +30,10 @@ private slots:
     void refusesWhatItMustNotReplace();
     void copyReplacesTargetWithSourceBytes();
     void copyFromMissingSourceLeavesTargetUntouched();
+    void symbolicLinkReplacesItsTarget_data();
+    void symbolicLinkReplacesItsTarget();
+    void fileTheUserMayNotWriteIsRefused_data();
+    void fileTheUserMayNotWriteIsRefused();
 };
 
 static QStringList folderEntries(const QString& folder)
@@ -172,6 +182,106 @@ void SafeWriteTest::copyFromMissingSourceLeavesTargetUntouched()
     QCOMPARE(readBytes(target), QByteArray("old"));
     QCOMPARE(folderEntries(env.workDir()),
              QStringList({QStringLiteral("a folder"), QStringLiteral("preferences.xml")}));
+}
+
+void SafeWriteTest::symbolicLinkReplacesItsTarget_data()
+{
+    QTest::addColumn<QStringList>("links"); // each "link -> where it points", made in order
+    QTest::addColumn<bool>("targetExists");
+    QTest::newRow("relative link into another folder")
+        << QStringList{"prefs.xml -> real/prefs.xml"} << true;
+    QTest::newRow("absolute link") << QStringList{"prefs.xml -> @/real/prefs.xml"} << true;
+    QTest::newRow("chain of links")
+        << QStringList{"real/middle.xml -> prefs.xml", "prefs.xml -> real/middle.xml"} << true;
+    QTest::newRow("link to a file not there yet")
+        << QStringList{"prefs.xml -> real/prefs.xml"} << false;
+}
+
+// The file behind the link gets the new bytes and keeps its permissions; every link stays a link
+// and no temporary file is left in either folder.
+void SafeWriteTest::symbolicLinkReplacesItsTarget()
+{
+    QFETCH(QStringList, links);
+    QFETCH(bool, targetExists);
+    TestEnvironment env;
+    QVERIFY(QDir().mkdir(QStringLiteral("real")));
+    if (targetExists) {
+        env.writeFile(QStringLiteral("real/prefs.xml"), "old settings");
+        QFile::setPermissions(QStringLiteral("real/prefs.xml"),
+                              QFile::ReadOwner | QFile::WriteOwner | QFile::ReadOther);
+    }
+    for (const QString& link : links) {
+        const QStringList parts = link.split(QStringLiteral(" -> "));
+        QString pointsTo = parts[1];
+        pointsTo.replace(QLatin1Char('@'), env.workDir());
+        fs::create_symlink(fs::u8path(pointsTo.toStdString()), fs::u8path(parts[0].toStdString()));
+    }
+    const QStringList topBefore = folderEntries(env.workDir());
+
+    writeFileReplacing(local("prefs.xml"), "new settings");
+
+    QCOMPARE(readBytes(QStringLiteral("real/prefs.xml")), QByteArray("new settings"));
+    for (const QString& link : links)
+        QVERIFY2(
+            fs::is_symlink(fs::u8path(link.section(QStringLiteral(" -> "), 0, 0).toStdString())),
+            qPrintable(link));
+    QCOMPARE(folderEntries(env.workDir()), topBefore);
+    QVERIFY(!folderEntries(QStringLiteral("real")).join(' ').contains(QStringLiteral(".tmp-")));
+    if (targetExists)
+        QCOMPARE(QFile::permissions(QStringLiteral("real/prefs.xml")) &
+                     (QFile::WriteOwner | QFile::ReadOther | QFile::WriteOther),
+                 QFile::WriteOwner | QFile::ReadOther);
+}
+
+void SafeWriteTest::fileTheUserMayNotWriteIsRefused_data()
+{
+    QTest::addColumn<int>("mode");
+    QTest::addColumn<bool>("replaced");
+    QTest::newRow("owner may write, others may not") << 0644 << false;
+    QTest::newRow("everyone may write") << 0666 << true;
+}
+
+// A file of root's in a folder that everyone may write, written by another user: the folder
+// alone would let the rename through, the file's own permissions decide.
+void SafeWriteTest::fileTheUserMayNotWriteIsRefused()
+{
+#ifdef _WIN32
+    QSKIP("Windows has only the read-only attribute, tested above");
+#else
+    QFETCH(int, mode);
+    QFETCH(bool, replaced);
+    if (::geteuid() != 0)
+        QSKIP("making a file of another user needs root");
+    TestEnvironment env;
+    QVERIFY(QDir().mkdir(QStringLiteral("shared")));
+    fs::permissions("shared", fs::perms::all);
+    const QString target = env.writeFile(QStringLiteral("shared/theirs.txt"), "root's bytes");
+    fs::permissions(target.toStdString(), static_cast<fs::perms>(mode));
+
+    const pid_t child = ::fork();
+    QVERIFY(child >= 0);
+    if (child == 0) {
+        // Entered before the switch: the folders above may be closed to the other user.
+        int outcome = 3;
+        if (::chdir("shared") == 0 && ::setgroups(0, nullptr) == 0 && ::setgid(65534) == 0 &&
+            ::setuid(65534) == 0) {
+            try {
+                writeFileReplacing(local("theirs.txt"), "other user's bytes");
+                outcome = 1;
+            } catch (const fs::filesystem_error& error) {
+                outcome = error.code() == std::errc::permission_denied ? 0 : 2;
+            }
+        }
+        ::_exit(outcome);
+    }
+    int status = 0;
+    QCOMPARE(::waitpid(child, &status, 0), child);
+    QVERIFY(WIFEXITED(status));
+    QCOMPARE(WEXITSTATUS(status), replaced ? 1 : 0);
+    QCOMPARE(readBytes(target),
+             replaced ? QByteArray("other user's bytes") : QByteArray("root's bytes"));
+    QCOMPARE(folderEntries(QStringLiteral("shared")), QStringList{QStringLiteral("theirs.txt")});
+#endif
 }
 
 QTEST_APPLESS_MAIN(SafeWriteTest)

@@ -144,6 +144,7 @@ SeenBox ModalResponder::describe(QWidget* widget) const
         default: box.kind = QStringLiteral("message"); break;
         }
         box.text = message->text();
+        box.textFormat = message->textFormat();
         for (QAbstractButton* button : message->buttons())
             box.buttons.append(buttonName(message->standardButton(button)));
         box.buttons.sort();

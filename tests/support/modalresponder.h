@@ -22,6 +22,7 @@ struct SeenBox
     QString defaultButton;        // the default button's name, empty when none
     QString inputText;            // an input dialog's text when it appeared
     QStringList filters;          // a file dialog's name filters
+    Qt::TextFormat textFormat = Qt::AutoText; // how a message box reads its text
 };
 
 // Watches for modal boxes and dialogs, records each one and answers it by script, in order.
