@@ -201,6 +201,7 @@ void SafeWriteTest::symbolicLinkReplacesItsTarget_data()
 // and no temporary file is left in either folder.
 void SafeWriteTest::symbolicLinkReplacesItsTarget()
 {
+    SKIP_WITHOUT_SYMBOLIC_LINKS();
     QFETCH(QStringList, links);
     QFETCH(bool, targetExists);
     TestEnvironment env;
