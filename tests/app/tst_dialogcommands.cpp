@@ -69,7 +69,7 @@ private slots:
     void exit_logsExitThenApplicationExit();
     void dialogCommand_logsTwoLinesAndOneRecord_data();
     void dialogCommand_logsTwoLinesAndOneRecord();
-    void settingsMenu_holdsTheKeysItemOnly();
+    void menus_settingsThenTools();
     void apiKeys_keySetInDialogIsUsedByNextStatsDialog_data();
     void apiKeys_keySetInDialogIsUsedByNextStatsDialog();
 
@@ -367,16 +367,21 @@ void TestDialogCommands::dialogCommand_logsTwoLinesAndOneRecord()
     QVERIFY(window.findChildren<QDialog*>().isEmpty()); // destroyed once closed
 }
 
-void TestDialogCommands::settingsMenu_holdsTheKeysItemOnly()
+void TestDialogCommands::menus_settingsThenTools()
 {
     MainWindow window;
     const QList<QAction*> menus = window.menuBar()->actions();
-    QCOMPARE(menus.size(), 1);
+    QCOMPARE(menus.size(), 2);
     QCOMPARE(menus[0]->text(), QString("Налаштування"));
-    const QList<QAction*> items = menus[0]->menu()->actions();
-    QCOMPARE(items.size(), 1);
-    QCOMPARE(items[0]->text(), QString("Ключі API..."));
-    QCOMPARE(items[0]->objectName(), QString("apiKeysAction"));
+    const QList<QAction*> settings = menus[0]->menu()->actions();
+    QCOMPARE(settings.size(), 1);
+    QCOMPARE(settings[0]->text(), QString("Ключі API..."));
+    QCOMPARE(settings[0]->objectName(), QString("apiKeysAction"));
+    QCOMPARE(menus[1]->text(), QString("Інструменти"));
+    const QList<QAction*> tools = menus[1]->menu()->actions();
+    QCOMPARE(tools.size(), 1);
+    QCOMPARE(tools[0]->text(), QString("Порівняти з поточним конфігом..."));
+    QCOMPARE(tools[0]->objectName(), QString("compareConfigAction"));
 }
 
 void TestDialogCommands::apiKeys_keySetInDialogIsUsedByNextStatsDialog_data()
