@@ -2,8 +2,11 @@
 
 #include <QByteArray>
 #include <QtDebug>
-#include <wincred.h>
+// wincred.h needs the types windows.h declares first.
+// clang-format off
 #include <windows.h>
+#include <wincred.h>
+// clang-format on
 
 namespace {
 

@@ -2,8 +2,11 @@
 
 #include <QUuid>
 #include <QtTest>
-#include <wincred.h>
+// wincred.h needs the types windows.h declares first.
+// clang-format off
 #include <windows.h>
+#include <wincred.h>
+// clang-format on
 
 // Each test uses names of its own, so a run on a real Windows machine never meets the user's
 // stored keys, and removes them again.

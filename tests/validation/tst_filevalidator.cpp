@@ -77,7 +77,9 @@ void FileValidatorTest::validateFile_refusesWhatIsNoWellFormedFile_data()
         << "below file" << QByteArray() << "Файл не знайдено: %path";
     QTest::newRow("empty path") << "empty path" << QByteArray() << "Файл не знайдено: ";
     QTest::newRow("folder") << "folder" << QByteArray() << "Шлях не є файлом: %path";
+#ifndef Q_OS_WIN // Windows keeps named pipes out of the file system
     QTest::newRow("named pipe") << "fifo" << QByteArray() << "Шлях не є файлом: %path";
+#endif
     QTest::newRow("empty file") << "file" << QByteArray("")
                                 << "Помилка XML: No document element found (позиція 0)";
     QTest::newRow("blanks") << "file" << QByteArray("  \n ")
@@ -110,8 +112,10 @@ void FileValidatorTest::validateFile_refusesWhatIsNoWellFormedFile()
         path.clear();
     else if (setup == "folder")
         QVERIFY(QDir().mkpath(path));
+#ifndef Q_OS_WIN
     else if (setup == "fifo")
         QCOMPARE(::mkfifo(QFile::encodeName(path).constData(), 0600), 0);
+#endif
     else if (setup == "file")
         env.writeFile(QStringLiteral("a.xml"), bytes);
 
