@@ -15,7 +15,13 @@ QStringList operationLogLines()
     QFile file(QStringLiteral("User Data/logs.txt"));
     if (!file.open(QIODevice::ReadOnly))
         return {};
-    QStringList lines = QString::fromUtf8(file.readAll()).split(QLatin1Char('\n'));
+    // Lines end with the platform's text-mode line end; anything else is a malformed line.
+#ifdef Q_OS_WIN
+    const QString lineEnd = QStringLiteral("\r\n");
+#else
+    const QString lineEnd = QStringLiteral("\n");
+#endif
+    QStringList lines = QString::fromUtf8(file.readAll()).split(lineEnd);
     if (!lines.isEmpty() && lines.last().isEmpty())
         lines.removeLast();
     return lines;
