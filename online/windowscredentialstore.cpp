@@ -10,6 +10,10 @@
 
 namespace {
 
+// A generic credential holds up to 5 x 512 bytes (CRED_MAX_CREDENTIAL_BLOB_SIZE in the Windows
+// SDK); MinGW-w64's wincred.h still carries the 512 of older systems.
+constexpr int kMaxBlobBytes = 5 * 512;
+
 const wchar_t* wide(const QString& text)
 {
     return reinterpret_cast<const wchar_t*>(text.utf16());
@@ -46,7 +50,8 @@ bool WindowsCredentialStore::write(const QString& key, const QString& value)
 {
     const QString target = targetName(key);
     QByteArray blob = value.toUtf8();
-    if (blob.size() > CRED_MAX_CREDENTIAL_BLOB_SIZE) {
+    if (blob.size() > kMaxBlobBytes) {
+        SecureZeroMemory(blob.data(), static_cast<SIZE_T>(blob.size()));
         qWarning() << "The credential" << key << "is too long to store";
         return false;
     }

@@ -23,6 +23,7 @@ private slots:
     void missingKey_readsEmptyAndRemovesFine();
     void storedAsGenericCredentialUnderOwnName();
     void keysDoNotSeeEachOther();
+    void tooLongKey_refusedAndEarlierKeptUnchanged();
 
 private:
     QString prefix_;
@@ -49,7 +50,9 @@ void TestWindowsCredentialStore::writeReadReplaceRemove_roundTrip_data()
                            << "e3b0c44298fc1c14";
     QTest::newRow("cyrillic and symbols")
         << QStringLiteral("ключ з пробілом & <знаками>") << QStringLiteral("ще 🙂");
-    QTest::newRow("long key") << QString(2000, QLatin1Char('x')) << "short";
+    // The Credential Manager's limit is 2,560 bytes of UTF-8 here.
+    QTest::newRow("longest key") << QString(2560, QLatin1Char('x')) << "short";
+    QTest::newRow("long cyrillic key") << QString(1280, QChar(0x0457)) << "short";
 }
 
 void TestWindowsCredentialStore::writeReadReplaceRemove_roundTrip()
@@ -96,6 +99,14 @@ void TestWindowsCredentialStore::keysDoNotSeeEachOther()
     // The same key under another program's prefix is another credential.
     WindowsCredentialStore other(prefix_ + QStringLiteral("other/"));
     QCOMPARE(other.read(QStringLiteral("b")), QString());
+}
+
+void TestWindowsCredentialStore::tooLongKey_refusedAndEarlierKeptUnchanged()
+{
+    QVERIFY(store_->write(QStringLiteral("a"), QStringLiteral("earlier")));
+    QTest::ignoreMessage(QtWarningMsg, "The credential \"a\" is too long to store");
+    QVERIFY(!store_->write(QStringLiteral("a"), QString(2561, QLatin1Char('x'))));
+    QCOMPARE(store_->read(QStringLiteral("a")), QStringLiteral("earlier"));
 }
 
 QTEST_APPLESS_MAIN(TestWindowsCredentialStore)
