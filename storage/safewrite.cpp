@@ -104,6 +104,27 @@ std::string randomSuffix()
     return suffix;
 }
 
+// Windows answers "path not found" when a folder on the way is a file; the reason the player can
+// act on is the one other systems give.
+int creationError(const fs::path& folder, int error)
+{
+#ifdef _WIN32
+    if (error == ENOENT) {
+        std::error_code ignored;
+        for (fs::path step = folder; !step.empty(); step = step.parent_path()) {
+            const fs::file_status status = fs::status(step, ignored);
+            if (fs::exists(status))
+                return fs::is_directory(status) ? error : ENOTDIR;
+            if (step == step.parent_path())
+                break;
+        }
+    }
+#else
+    (void)folder;
+#endif
+    return error;
+}
+
 // A file descriptor for a new, exclusively created file, closed on every path out.
 class TemporaryFile
 {
@@ -123,7 +144,7 @@ public:
             if (fd_ >= 0)
                 return;
             if (errno != EEXIST)
-                fail("cannot create temporary file", path_, errno);
+                fail("cannot create temporary file", path_, creationError(folder, errno));
         }
         fail("cannot create temporary file", path_, EEXIST);
     }

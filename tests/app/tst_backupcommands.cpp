@@ -377,7 +377,7 @@ void BackupCommandsTest::restore_failureIsReported()
     const QString backup =
         env.writeFile(QStringLiteral("Restored Configs/backup.xml"), backupBytes);
 
-    if (setup == QLatin1String("link loop"))
+    if (setup == QLatin1String("link loop") || setup == QLatin1String("no backup folder"))
         SKIP_WITHOUT_SYMBOLIC_LINKS();
     ModalResponder responder;
     if (setup == QLatin1String("no backup folder")) {

@@ -556,7 +556,7 @@ void ConfigCommandsTest::show_failuresAreReported()
         QVERIFY(file.open(QIODevice::WriteOnly) && file.write(bytes) == bytes.size());
     }
 
-    if (setup == QLatin1String("loop"))
+    if (setup == QLatin1String("loop") || setup == QLatin1String("noFolder"))
         SKIP_WITHOUT_SYMBOLIC_LINKS();
     ModalResponder responder;
     if (setup == QLatin1String("noFolder")) {
@@ -774,7 +774,7 @@ void ConfigCommandsTest::apply_failuresLeaveGameFileAlone()
                                                                   : userConfig;
     const QString chosen = env.writeFile(QStringLiteral("User Configs/c.xml"), bytes);
 
-    if (setup == QLatin1String("loop"))
+    if (setup == QLatin1String("loop") || setup == QLatin1String("noFolder"))
         SKIP_WITHOUT_SYMBOLIC_LINKS();
     ModalResponder responder;
     if (setup == QLatin1String("noFolder")) {

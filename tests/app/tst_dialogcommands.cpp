@@ -204,7 +204,8 @@ void TestDialogCommands::setUsername_storeFailureIsReported()
 
     QCOMPARE(responder.seen().size(), 2);
     QCOMPARE(responder.seen()[0].inputText, QString()); // the unreadable name is silently empty
-    const QString message = "Не вдалося відкрити файл User Data/userdata.txt для запису.";
+    const QString message =
+        QDir::toNativeSeparators("Не вдалося відкрити файл User Data/userdata.txt для запису.");
     const QString text = "Не вдалося зберегти ім'я користувача: " + message;
     QCOMPARE(responder.seen()[1].kind, QString("warning"));
     QCOMPARE(responder.seen()[1].title, QString("Помилка збереження"));
@@ -224,7 +225,8 @@ void TestDialogCommands::showUsername_data()
     QTest::addColumn<QString>("logLine");
     QTest::addColumn<QList<OperationRecord>>("extraRecords");
 
-    const QString readError = "Не вдалося відкрити файл User Data/userdata.txt для читання.";
+    const QString readError =
+        QDir::toNativeSeparators("Не вдалося відкрити файл User Data/userdata.txt для читання.");
     QTest::newRow("stored") << false << QByteArray("Козак UA\nsecond line") << "information"
                             << "Ім'я користувача"
                             << "Поточне ім'я користувача: Козак UA"

@@ -367,7 +367,7 @@ void EditCommandTest::edit_failureBeforeTheDialogIsAPreparationError()
     MainWindow window;
     const QString chosen =
         env.writeFile(QStringLiteral("User Configs/") + configName, doubtfulConfig);
-    if (setup == QLatin1String("loop"))
+    if (setup != QLatin1String("breakAfterGate"))
         SKIP_WITHOUT_SYMBOLIC_LINKS();
     ModalResponder responder;
     QStringList boxes{"file|" + chooserTitle};

@@ -1,5 +1,6 @@
 #include <QApplication>
 #include <QDateTime>
+#include <QDir>
 #include <QFile>
 #include <QLabel>
 #include <QLayout>
@@ -102,7 +103,8 @@ void MainWindowTest::startup_nicknameFailureIsLoggedWithoutBox()
 
     MainWindow window;
 
-    const QString message = QStringLiteral("Не вдалося відкрити файл User Data/userdata.txt для читання.");
+    const QString message = QDir::toNativeSeparators(
+        QStringLiteral("Не вдалося відкрити файл User Data/userdata.txt для читання."));
     QCOMPARE(logAreaTexts(window).value(3),
              QStringLiteral("Помилка завантаження імені користувача при старті: ") + message);
     QCOMPARE(logAreaTexts(window).size(), 5);
@@ -112,6 +114,7 @@ void MainWindowTest::startup_nicknameFailureIsLoggedWithoutBox()
 
 void MainWindowTest::startup_folderFailureShowsWarningAndGoesOn()
 {
+    SKIP_WITHOUT_SYMBOLIC_LINKS();
     TestEnvironment env;
     QVERIFY(QFile::link(QStringLiteral("nowhere/at/all"), QStringLiteral("Saved Configs")));
     ModalResponder responder;

@@ -579,6 +579,7 @@ void AIChatDialogTest::exchange_redirects()
 
 void AIChatDialogTest::exchange_overTrustedTls()
 {
+    SKIP_WITHOUT_TLS_SERVER();
     FakeHttpServer::trustTestCertificate();
     startServer(FakeHttpServer::Transport::Tls);
     QCOMPARE(server_->baseUrl().scheme(), QStringLiteral("https"));

@@ -341,6 +341,7 @@ void TestServiceSettings::fakeServer_recordsRequestAndRepliesByScript()
 
 void TestServiceSettings::fakeServer_servesTrustedTls()
 {
+    SKIP_WITHOUT_TLS_SERVER();
     FakeHttpServer server(FakeHttpServer::Transport::Tls);
     QVERIFY(server.start());
     QCOMPARE(server.baseUrl().scheme(), QString("https"));

@@ -248,6 +248,7 @@ void TestStatsDialog::lookup_threeRequestsThenSummary()
 
 void TestStatsDialog::lookup_overTrustedTls()
 {
+    SKIP_WITHOUT_TLS_SERVER();
     FakeHttpServer::trustTestCertificate();
     startServer(FakeHttpServer::Transport::Tls);
     QVERIFY(server_->baseUrl().toString().startsWith("https://127.0.0.1:"));

@@ -78,6 +78,7 @@ void AppInitializerTest::firstFailureStopsTheCheck()
     QFETCH(QString, blocked);
     QFETCH(QString, linkTarget);
     QFETCH(QStringList, createdBefore);
+    SKIP_WITHOUT_SYMBOLIC_LINKS();
     TestEnvironment env;
     QVERIFY(QFile::link(linkTarget, blocked));
 

@@ -231,6 +231,7 @@ void BackupManagerTest::createBackup_failures()
     } else if (setup == QLatin1String("folder is a file")) {
         env.writeFile(QStringLiteral("Restored Configs"), "in the way");
     } else if (setup == QLatin1String("folder is a dangling link")) {
+        SKIP_WITHOUT_SYMBOLIC_LINKS();
         QVERIFY(QFile::link(QStringLiteral("nowhere/at/all"), QStringLiteral("Restored Configs")));
     } else if (setup == QLatin1String("write fault")) {
         safewrite_testing::injectFault(Fault::Write);

@@ -29,14 +29,15 @@ void GamePathsTest::pathUnderAppData_evenWhenGameFoldersAreMissing()
 {
     QFETCH(QString, appDataName);
     TestEnvironment env;
-    const QString appData = QDir(env.appDataDir()).filePath(appDataName);
+    const QString appData = QDir::toNativeSeparators(QDir(env.appDataDir()).filePath(appDataName));
     QVERIFY(QDir().mkpath(appData));
-    qputenv("APPDATA", appData.toUtf8());
+    setEnvironmentText("APPDATA", appData);
 
     const std::filesystem::path path = gamePreferencesPath();
 
     QCOMPARE(QString::fromStdString(pathToUtf8(path)),
-             appData + QStringLiteral("/Wargaming.net/WorldOfTanks/preferences.xml"));
+             QDir::toNativeSeparators(
+                 appData + QStringLiteral("/Wargaming.net/WorldOfTanks/preferences.xml")));
     QVERIFY(!QFileInfo::exists(appData + QStringLiteral("/Wargaming.net")));
 }
 
@@ -60,10 +61,10 @@ void GamePathsTest::unusableAppData()
     if (value.isNull()) {
         qunsetenv("APPDATA");
     } else {
-        appData = QDir(env.workDir()).filePath(value);
+        appData = QDir::toNativeSeparators(QDir(env.workDir()).filePath(value));
         if (value.endsWith(QLatin1String(".txt")))
             env.writeFile(value, "x");
-        qputenv("APPDATA", appData.toUtf8());
+        setEnvironmentText("APPDATA", appData);
     }
 
     try {

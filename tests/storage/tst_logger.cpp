@@ -29,6 +29,13 @@ static QByteArray logBytes()
     return readBytes(QStringLiteral("User Data/logs.txt"));
 }
 
+// The log is a Windows text file there: its lines end in CR LF.
+#ifdef Q_OS_WIN
+static const QByteArray lineEnd("\r\n");
+#else
+static const QByteArray lineEnd("\n");
+#endif
+
 static const QRegularExpression stampedLine(
     QStringLiteral(R"(^\d{4}-\d\d-\d\d_\d\d:\d\d:\d\d \| )"));
 
@@ -62,12 +69,12 @@ void LoggerTest::writesOneLinePerCall()
     Logger().logOperation(operation.toStdString(), success, details.toStdString());
 
     const QByteArray bytes = logBytes();
-    QVERIFY(bytes.endsWith('\n'));
+    QVERIFY(bytes.endsWith(lineEnd));
     QCOMPARE(bytes.count('\n'), 1);
-    const QString line = QString::fromUtf8(bytes.chopped(1));
+    const QString line = QString::fromUtf8(bytes.chopped(lineEnd.size()));
     QVERIFY2(stampedLine.match(line).hasMatch(), qPrintable(line));
     QCOMPARE(line.mid(22), afterStamp);
-    QCOMPARE(bytes.mid(22).chopped(1), afterStamp.toUtf8());
+    QCOMPARE(bytes.mid(22).chopped(lineEnd.size()), afterStamp.toUtf8());
 }
 
 void LoggerTest::appendsToEarlierLines()
@@ -82,8 +89,9 @@ void LoggerTest::appendsToEarlierLines()
     const QList<QByteArray> lines = logBytes().split('\n');
     QCOMPARE(lines.size(), 4);
     QCOMPARE(lines[0], QByteArray("earlier line"));
-    QVERIFY(lines[1].endsWith(" | First | Result: [OK]"));
-    QVERIFY(lines[2].endsWith(" | Second | Result: [NOK] | Details: why"));
+    const QByteArray cr = lineEnd.chopped(1);
+    QVERIFY(lines[1].endsWith(" | First | Result: [OK]" + cr));
+    QVERIFY(lines[2].endsWith(" | Second | Result: [NOK] | Details: why" + cr));
     QVERIFY(lines[3].isEmpty());
 }
 
@@ -132,12 +140,14 @@ void LoggerTest::folderBlockedByFile_reportsAndReturns()
     Logger().logOperation("Application::Start", true, "");
 
     QCOMPARE(QString::fromStdString(err.text()),
-             QStringLiteral("ERROR: Could not open log file for writing: User Data/logs.txt\n"));
+             QStringLiteral("ERROR: Could not open log file for writing: ") +
+                 QDir::toNativeSeparators(QStringLiteral("User Data/logs.txt\n")));
     QCOMPARE(readBytes(QStringLiteral("User Data")), QByteArray("not a folder"));
 }
 
 void LoggerTest::folderCannotBeCreated_reportsAndReturns()
 {
+    SKIP_WITHOUT_SYMBOLIC_LINKS();
     TestEnvironment env;
     // A link to nowhere: the folder does not exist, yet nothing can be created in its place.
     QVERIFY(QFile::link(QStringLiteral("missing/target"), QStringLiteral("User Data")));

@@ -120,7 +120,8 @@ void ProfileManagerTest::failedWrite_keepsEarlierName()
         QFAIL("a failed write must throw");
     } catch (const std::runtime_error& error) {
         QCOMPARE(QString::fromUtf8(error.what()),
-                 QStringLiteral("Не вдалося відкрити файл User Data/userdata.txt для запису."));
+                 QDir::toNativeSeparators(QStringLiteral(
+                     "Не вдалося відкрити файл User Data/userdata.txt для запису.")));
     }
 
     QCOMPARE(readBytes(nicknameFile), QByteArray("Earlier"));
@@ -138,7 +139,8 @@ void ProfileManagerTest::folderBlockedByFile_fails()
         QFAIL("saving into a file in place of the folder must throw");
     } catch (const std::runtime_error& error) {
         QCOMPARE(QString::fromUtf8(error.what()),
-                 QStringLiteral("Не вдалося відкрити файл User Data/userdata.txt для запису."));
+                 QDir::toNativeSeparators(QStringLiteral(
+                     "Не вдалося відкрити файл User Data/userdata.txt для запису.")));
     }
     QCOMPARE(readBytes(QStringLiteral("User Data")), QByteArray("a file"));
     QCOMPARE(ProfileManager().loadNameFromFile(), std::string());
@@ -154,7 +156,8 @@ void ProfileManagerTest::unreadableFile_fails()
         QFAIL("reading a folder must throw");
     } catch (const std::runtime_error& error) {
         QCOMPARE(QString::fromUtf8(error.what()),
-                 QStringLiteral("Не вдалося відкрити файл User Data/userdata.txt для читання."));
+                 QDir::toNativeSeparators(QStringLiteral(
+                     "Не вдалося відкрити файл User Data/userdata.txt для читання.")));
     }
 }
 

@@ -276,7 +276,8 @@ void RestorePointTest::takenName()
             return;
         }
         QCOMPARE(message, QString());
-        QCOMPARE(text(made), restoredConfigs() + QLatin1Char('/') + nameOf(expected));
+        QCOMPARE(text(made),
+                 QDir::toNativeSeparators(restoredConfigs() + QLatin1Char('/') + nameOf(expected)));
         QCOMPARE(readBytes(text(made)), oldGameBytes);
         QCOMPARE(folderEntries(restoredConfigs()).size(), present.size() + (reused ? 0 : 1));
         // A numbered name sorts after this second's own name and before the next second's.

@@ -64,14 +64,19 @@ void SafeWriteTest::replacesExistingFile_keepingPermissions()
 {
     TestEnvironment env;
     const QString target = env.writeFile(QStringLiteral("prefs.xml"), QByteArray(5000, 'o'));
+    // Unusual bits, which a newly created file would not get (Windows keeps only whether the
+    // file is read-only, so there the file just stays writable).
     QFile::setPermissions(target, QFile::ReadOwner | QFile::WriteOwner | QFile::ReadGroup);
+    const QFile::Permissions before = QFile::permissions(target);
+#ifndef Q_OS_WIN
+    QCOMPARE(before & 0x7777, QFile::ReadOwner | QFile::WriteOwner | QFile::ReadUser |
+                                  QFile::WriteUser | QFile::ReadGroup);
+#endif
 
     writeFileReplacing(local("prefs.xml"), "new");
 
     QCOMPARE(readBytes(target), QByteArray("new"));
-    QCOMPARE(QFile::permissions(target) & 0x7777,
-             QFile::ReadOwner | QFile::WriteOwner | QFile::ReadUser | QFile::WriteUser |
-                 QFile::ReadGroup);
+    QCOMPARE(QFile::permissions(target), before);
     QCOMPARE(folderEntries(env.workDir()), QStringList{QStringLiteral("prefs.xml")});
 }
 

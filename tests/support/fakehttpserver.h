@@ -1,5 +1,7 @@
 #pragma once
 
+#include "testenvironment.h"
+
 #include <QByteArray>
 #include <QHash>
 #include <QList>
@@ -121,3 +123,11 @@ private:
     Handler handler_;
     QList<RecordedRequest> requests_;
 };
+
+// Wine's Schannel cannot be a TLS server (CertFindChainInStore, which Qt needs to present a
+// certificate, is a stub there), so the HTTPS cases are skipped in Wine; on Windows they run.
+#define SKIP_WITHOUT_TLS_SERVER()                                                                  \
+    do {                                                                                           \
+        if (runningUnderWine())                                                                    \
+            QSKIP("Wine: its Schannel cannot serve TLS, so the test server cannot speak HTTPS");   \
+    } while (false)

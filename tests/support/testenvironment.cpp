@@ -4,23 +4,29 @@
 #include <QFile>
 #include <QFileInfo>
 
+#ifdef Q_OS_WIN
+#include <windows.h>
+
+#include <cstdlib>
+#endif
+
 TestEnvironment::TestEnvironment()
     : previousDir_(QDir::currentPath()),
-      previousAppData_(qgetenv("APPDATA")),
+      previousAppData_(qEnvironmentVariable("APPDATA")),
       hadAppData_(qEnvironmentVariableIsSet("APPDATA"))
 {
     QDir root(root_.path());
     root.mkpath(QStringLiteral("work"));
     root.mkpath(QStringLiteral("appdata"));
     QDir::setCurrent(workDir());
-    qputenv("APPDATA", QFile::encodeName(appDataDir()));
+    setEnvironmentText("APPDATA", appDataDir());
 }
 
 TestEnvironment::~TestEnvironment()
 {
     QDir::setCurrent(previousDir_);
     if (hadAppData_)
-        qputenv("APPDATA", previousAppData_);
+        setEnvironmentText("APPDATA", previousAppData_);
     else
         qunsetenv("APPDATA");
 }
@@ -37,12 +43,13 @@ QString TestEnvironment::workDir() const
 
 QString TestEnvironment::appDataDir() const
 {
-    return root_.filePath(QStringLiteral("appdata"));
+    return QDir::toNativeSeparators(root_.filePath(QStringLiteral("appdata")));
 }
 
 QString TestEnvironment::gamePreferencesPath() const
 {
-    return appDataDir() + QStringLiteral("/Wargaming.net/WorldOfTanks/preferences.xml");
+    return QDir::toNativeSeparators(appDataDir() +
+                                    QStringLiteral("/Wargaming.net/WorldOfTanks/preferences.xml"));
 }
 
 static QString writeAt(const QString& path, const QByteArray& bytes)
@@ -61,7 +68,30 @@ QString TestEnvironment::writeFile(const QString& relativePath, const QByteArray
 
 QString TestEnvironment::writeGameFile(const QByteArray& bytes) const
 {
-    return writeAt(gamePreferencesPath(), bytes);
+    return QDir::toNativeSeparators(writeAt(gamePreferencesPath(), bytes));
+}
+
+void setEnvironmentText(const char* name, const QString& value)
+{
+#ifdef Q_OS_WIN
+    // The C runtime keeps a narrow copy in the ANSI code page beside the wide one; only the wide
+    // one carries any text.
+    const QString wideName = QString::fromLatin1(name);
+    _wputenv_s(reinterpret_cast<const wchar_t*>(wideName.utf16()),
+               reinterpret_cast<const wchar_t*>(value.utf16()));
+#else
+    qputenv(name, value.toUtf8());
+#endif
+}
+
+bool runningUnderWine()
+{
+#ifdef Q_OS_WIN
+    const HMODULE ntdll = GetModuleHandleW(L"ntdll.dll");
+    return ntdll != nullptr && GetProcAddress(ntdll, "wine_get_version") != nullptr;
+#else
+    return false;
+#endif
 }
 
 QByteArray readBytes(const QString& path)
