@@ -4,6 +4,7 @@
 #include "app/configcomparedialog.h"
 #include "app/settingsview.h"
 #include "bench/benchfile.h"
+#include "bench/benchsetup.h"
 #include "bench/preferencesgenerator.h"
 #include "bench/ratioreporter.h"
 #include "storage/configeditor.h"
@@ -101,33 +102,13 @@ void compareDialog(benchmark::State& state, const Files* files)
     state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * 2 * files->game->size()));
 }
 
-void quietDebugMessages(QtMsgType type, const QMessageLogContext&, const QString& message)
-{
-    if (type != QtDebugMsg)
-        std::fprintf(stderr, "%s\n", qPrintable(message));
-}
-
 } // namespace
 
 int main(int argc, char** argv)
 {
-    if (!qEnvironmentVariableIsSet("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
-    qInstallMessageHandler(quietDebugMessages);
-    int qtArgc = 1;
-    QApplication application(qtArgc, argv);
+    const auto application = startWidgetApplication(argv[0]);
 
-    // Interleaved repetitions keep a busy neighbour from favouring one side of the ratio;
-    // flags given on the command line come later and win.
-    std::vector<char*> args{argv[0]};
-    std::string interleave = "--benchmark_enable_random_interleaving=true";
-    std::string repetitions = "--benchmark_repetitions=7";
-    args.push_back(interleave.data());
-    args.push_back(repetitions.data());
-    args.insert(args.end(), argv + 1, argv + argc);
-    int count = static_cast<int>(args.size());
-    benchmark::Initialize(&count, args.data());
-    if (benchmark::ReportUnrecognizedArguments(count, args.data()))
+    if (!initializeBenchmarks(argc, argv))
         return 1;
 
     const BenchFile game(1u << 20);

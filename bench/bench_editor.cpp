@@ -2,6 +2,7 @@
 // QTreeWidget with the same rows: rules, hints, fonts and the delegates should add little to
 // what the tree itself costs. A second pair also shows and paints both once, which adds fitting
 // the name column to its contents on the editor's side.
+#include "bench/benchsetup.h"
 #include "bench/ratioreporter.h"
 #include "editor/configeditdialog.h"
 #include "editor/settingrules.h"
@@ -101,32 +102,13 @@ void editorDialogShown(benchmark::State& state, const FilteredSettings* settings
     state.SetItemsProcessed(state.iterations() * rowCount);
 }
 
-void quietDebugMessages(QtMsgType type, const QMessageLogContext&, const QString& message)
-{
-    if (type != QtDebugMsg)
-        std::fprintf(stderr, "%s\n", qPrintable(message));
-}
-
 } // namespace
 
 int main(int argc, char** argv)
 {
-    if (!qEnvironmentVariableIsSet("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
-    // The dialog's constructor notes its layout on the debug stream once per build.
-    qInstallMessageHandler(quietDebugMessages);
-    int qtArgc = 1;
-    QApplication application(qtArgc, argv);
+    const auto application = startWidgetApplication(argv[0]);
 
-    std::vector<char*> args{argv[0]};
-    std::string interleave = "--benchmark_enable_random_interleaving=true";
-    std::string repetitions = "--benchmark_repetitions=7";
-    args.push_back(interleave.data());
-    args.push_back(repetitions.data());
-    args.insert(args.end(), argv + 1, argv + argc);
-    int count = static_cast<int>(args.size());
-    benchmark::Initialize(&count, args.data());
-    if (benchmark::ReportUnrecognizedArguments(count, args.data()))
+    if (!initializeBenchmarks(argc, argv))
         return 1;
 
     const FilteredSettings settings = largeSettings();

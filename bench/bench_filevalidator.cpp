@@ -1,6 +1,7 @@
 // validateFile against a bare pugixml load of the same file: the checks on top of parsing
 // should cost next to nothing.
 #include "bench/benchfile.h"
+#include "bench/benchsetup.h"
 #include "bench/ratioreporter.h"
 #include "validation/filevalidator.h"
 
@@ -29,17 +30,7 @@ void validateFile(benchmark::State& state, const BenchFile* file)
 
 int main(int argc, char** argv)
 {
-    // Interleaved repetitions keep a busy neighbour from favouring one side of a ratio;
-    // flags given on the command line come later and win.
-    std::vector<char*> args{argv[0]};
-    std::string interleave = "--benchmark_enable_random_interleaving=true";
-    std::string repetitions = "--benchmark_repetitions=7";
-    args.push_back(interleave.data());
-    args.push_back(repetitions.data());
-    args.insert(args.end(), argv + 1, argv + argc);
-    int count = static_cast<int>(args.size());
-    benchmark::Initialize(&count, args.data());
-    if (benchmark::ReportUnrecognizedArguments(count, args.data()))
+    if (!initializeBenchmarks(argc, argv))
         return 1;
 
     const BenchFile small(1u << 20);
