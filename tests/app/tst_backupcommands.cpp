@@ -1,5 +1,6 @@
 #include "app/mainwindow.h"
 #include "heldopenfile.h"
+#include "commandtesting.h"
 #include "modalresponder.h"
 #include "operationlog.h"
 #include "storage/safewrite.h"
@@ -53,39 +54,6 @@ static const QString windowGate = QStringLiteral("Відновлення з ко
 static const QString componentGate =
     QStringLiteral("Відновлення з резервної копії (перевірка джерела)");
 static const QString backupGate = QStringLiteral("Створення резервної копії (перевірка джерела)");
-
-// The lines that the command added to the log area, without their time stamps.
-static QStringList commandLogLines(const MainWindow& window)
-{
-    static const QRegularExpression stamp(QStringLiteral(R"(^\d{4}-\d\d-\d\d \d\d:\d\d:\d\d \| )"));
-    auto* area = window.findChild<QPlainTextEdit*>(QStringLiteral("outputLogArea"));
-    QStringList texts;
-    for (const QString& line : area->toPlainText().split(QLatin1Char('\n'))) {
-        if (!stamp.match(line).hasMatch())
-            return {QStringLiteral("unstamped line: ") + line};
-        texts << line.mid(22);
-    }
-    return texts.mid(5); // the start-up lines
-}
-
-// The operation-log records after the two that start-up writes.
-static QList<OperationRecord> commandRecords()
-{
-    return operationLog().mid(2);
-}
-
-static QStringList boxesSeen(const ModalResponder& responder)
-{
-    QStringList boxes;
-    for (const SeenBox& box : responder.seen())
-        boxes << box.kind + QLatin1Char('|') + box.title;
-    return boxes;
-}
-
-static void click(MainWindow& window, const char* button)
-{
-    window.findChild<QPushButton*>(QLatin1String(button))->click();
-}
 
 static QString restoredConfigs()
 {

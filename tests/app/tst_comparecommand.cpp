@@ -1,5 +1,6 @@
 #include "app/configcomparedialog.h"
 #include "app/mainwindow.h"
+#include "commandtesting.h"
 #include "modalresponder.h"
 #include "operationlog.h"
 #include "testenvironment.h"
@@ -52,32 +53,6 @@ static const QByteArray cleanChosenFile =
 static const QString chooserTitle = QStringLiteral("Виберіть конфіг для порівняння");
 static const QString opening = QStringLiteral("Відкриття порівняння конфігів...");
 static const QString closed = QStringLiteral("Вікно порівняння закрито.");
-
-static QStringList commandLogLines(const MainWindow& window)
-{
-    static const QRegularExpression stamp(QStringLiteral(R"(^\d{4}-\d\d-\d\d \d\d:\d\d:\d\d \| )"));
-    auto* area = window.findChild<QPlainTextEdit*>(QStringLiteral("outputLogArea"));
-    QStringList texts;
-    for (const QString& line : area->toPlainText().split(QLatin1Char('\n'))) {
-        if (!stamp.match(line).hasMatch())
-            return {QStringLiteral("unstamped line: ") + line};
-        texts << line.mid(22);
-    }
-    return texts.mid(5);
-}
-
-static QList<OperationRecord> commandRecords()
-{
-    return operationLog().mid(2);
-}
-
-static QStringList boxesSeen(const ModalResponder& responder)
-{
-    QStringList boxes;
-    for (const SeenBox& box : responder.seen())
-        boxes << box.kind + QLatin1Char('|') + box.title;
-    return boxes;
-}
 
 static QString userConfigs()
 {

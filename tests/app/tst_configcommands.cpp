@@ -1,6 +1,7 @@
 #include "app/mainwindow.h"
 #include "app/settingsview.h"
 #include "heldopenfile.h"
+#include "commandtesting.h"
 #include "modalresponder.h"
 #include "operationlog.h"
 #include "storage/safewrite.h"
@@ -78,33 +79,9 @@ static const QString chooserTitle = QStringLiteral("Виберіть конфі�
 static const QString viewGate = QStringLiteral("Перегляд налаштувань");
 static const QString applyGate = QStringLiteral("Застосування конфігу");
 
-static void click(MainWindow& window, const char* button)
-{
-    window.findChild<QPushButton*>(QLatin1String(button))->click();
-}
-
 static QString userConfigs()
 {
     return QDir::current().absoluteFilePath(QStringLiteral("User Configs"));
-}
-
-// The lines that commands added to the log area after start-up, without their time stamps.
-static QStringList commandLogLines(const MainWindow& window)
-{
-    static const QRegularExpression stamp(QStringLiteral(R"(^\d{4}-\d\d-\d\d \d\d:\d\d:\d\d \| )"));
-    auto* area = window.findChild<QPlainTextEdit*>(QStringLiteral("outputLogArea"));
-    QStringList texts;
-    for (const QString& line : area->toPlainText().split(QLatin1Char('\n'))) {
-        if (!stamp.match(line).hasMatch())
-            return {QStringLiteral("unstamped line: ") + line};
-        texts << line.mid(22);
-    }
-    return texts.mid(5);
-}
-
-static QList<OperationRecord> commandRecords()
-{
-    return operationLog().mid(2);
 }
 
 static QString restoredConfigs()
@@ -119,14 +96,6 @@ static QStringList restoredConfigsEntries()
 }
 
 static const QString autoBackupLine = QStringLiteral("Автоматична резервна копія перед заміною: ");
-
-static QStringList boxesSeen(const ModalResponder& responder)
-{
-    QStringList boxes;
-    for (const SeenBox& box : responder.seen())
-        boxes << box.kind + QLatin1Char('|') + box.title;
-    return boxes;
-}
 
 static QList<QDialog*> openViews(const MainWindow& window)
 {

@@ -1,5 +1,6 @@
 #include "../validation/validatorfixtures.h"
 #include "app/mainwindow.h"
+#include "commandtesting.h"
 #include "modalresponder.h"
 #include "operationlog.h"
 #include "testenvironment.h"
@@ -28,26 +29,6 @@ private slots:
     void vanishedFile_isReportedAsMissing();
     void statusError_isReportedAsFailure();
 };
-
-// The lines that the command added to the log area, without their time stamps.
-static QStringList commandLogLines(const MainWindow& window)
-{
-    static const QRegularExpression stamp(QStringLiteral(R"(^\d{4}-\d\d-\d\d \d\d:\d\d:\d\d \| )"));
-    auto* area = window.findChild<QPlainTextEdit*>(QStringLiteral("outputLogArea"));
-    QStringList texts;
-    for (const QString& line : area->toPlainText().split(QLatin1Char('\n'))) {
-        if (!stamp.match(line).hasMatch())
-            return {QStringLiteral("unstamped line: ") + line};
-        texts << line.mid(22);
-    }
-    return texts.mid(5); // the start-up lines
-}
-
-// The operation-log records after the two that start-up writes.
-static QList<OperationRecord> commandRecords()
-{
-    return operationLog().mid(2);
-}
 
 static void clickValidate(MainWindow& window)
 {
