@@ -3,10 +3,13 @@
 #include <algorithm>
 #include <atomic>
 #include <cerrno>
+#include <cstdio>
 #include <fstream>
+#include <functional>
 #include <random>
 #include <string>
 #include <system_error>
+#include <utility>
 
 #ifdef _WIN32
 #include <fcntl.h>
@@ -15,6 +18,7 @@
 #include <windows.h>
 #else
 #include <fcntl.h>
+#include <sys/syscall.h>
 #include <unistd.h>
 #endif
 
@@ -25,6 +29,15 @@ namespace {
 
 std::atomic<Fault> injectedFault{Fault::None};
 std::atomic<int> writesBeforeFault{0};
+safewrite_testing::CommitHook commitHook;
+
+void runCommitHook(const fs::path& temporary, const fs::path& target)
+{
+    if (!commitHook)
+        return;
+    const safewrite_testing::CommitHook hook = std::exchange(commitHook, nullptr);
+    hook(temporary, target);
+}
 
 Fault takeInjectedFault()
 {
@@ -226,21 +239,97 @@ private:
     bool committed_ = false;
 };
 
+#ifdef _WIN32
+// A virus scanner or an indexer opens a freshly written file for a moment, and a rename meanwhile
+// fails as if the file were locked for good; a few tries over about a quarter of a second let it
+// finish first. Returns the last error, ERROR_SUCCESS once the file is moved.
+DWORD moveFile(const fs::path& from, const fs::path& to, DWORD flags)
+{
+    constexpr int attempts = 6;
+    constexpr DWORD pauseMilliseconds = 50;
+    for (int attempt = 1;; ++attempt) {
+        if (MoveFileExW(from.c_str(), to.c_str(), flags | MOVEFILE_WRITE_THROUGH))
+            return ERROR_SUCCESS;
+        const DWORD error = GetLastError();
+        if ((error != ERROR_SHARING_VIOLATION && error != ERROR_ACCESS_DENIED) ||
+            attempt == attempts)
+            return error;
+        Sleep(pauseMilliseconds);
+    }
+}
+
+// Windows refuses to rename a file that another program holds open, the new one or the one it
+// replaces, with "access denied", the same answer a protected file gets.
+[[noreturn]] void failMoving(const fs::path& from, const fs::path& to, DWORD error)
+{
+    if (error == ERROR_ACCESS_DENIED && (heldOpenElsewhere(to) || heldOpenElsewhere(from)))
+        error = ERROR_SHARING_VIOLATION;
+    failWindows("cannot replace file", to, error);
+}
+#endif
+
 void renameOver(const fs::path& from, const fs::path& to, Fault armed)
 {
     if (armed == Fault::Rename)
         fail("cannot replace file", to, EIO);
+    runCommitHook(from, to);
 #ifdef _WIN32
-    if (!MoveFileExW(from.c_str(), to.c_str(),
-                     MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH)) {
-        const DWORD error = GetLastError();
-        failWindows("cannot replace file", to,
-                    error == ERROR_ACCESS_DENIED && heldOpenElsewhere(to) ? ERROR_SHARING_VIOLATION
-                                                                          : error);
-    }
+    const DWORD error = moveFile(from, to, MOVEFILE_REPLACE_EXISTING);
+    if (error != ERROR_SUCCESS)
+        failMoving(from, to, error);
 #else
     if (std::rename(from.c_str(), to.c_str()) != 0)
         fail("cannot replace file", to, errno);
+#endif
+}
+
+#ifndef _WIN32
+int renameNoReplace(const fs::path& from, const fs::path& to)
+{
+#if defined(__GLIBC__) && (__GLIBC__ > 2 || (__GLIBC__ == 2 && __GLIBC_MINOR__ >= 28))
+    return ::renameat2(AT_FDCWD, from.c_str(), AT_FDCWD, to.c_str(), RENAME_NOREPLACE);
+#elif defined(SYS_renameat2)
+    constexpr unsigned noReplace = 1; // RENAME_NOREPLACE, which older C libraries do not name
+    return static_cast<int>(
+        ::syscall(SYS_renameat2, AT_FDCWD, from.c_str(), AT_FDCWD, to.c_str(), noReplace));
+#else
+    errno = ENOSYS;
+    return -1;
+#endif
+}
+#endif
+
+// Gives the temporary file the target's name only while no other entry has that name, in one
+// step, so that a file another program creates meanwhile is never replaced. False when the name
+// is taken.
+bool renameWithoutReplacing(const fs::path& from, const fs::path& to, Fault armed)
+{
+    if (armed == Fault::Rename)
+        fail("cannot create file", to, EIO);
+    runCommitHook(from, to);
+#ifdef _WIN32
+    const DWORD error = moveFile(from, to, 0);
+    if (error == ERROR_SUCCESS)
+        return true;
+    if (error == ERROR_ALREADY_EXISTS || error == ERROR_FILE_EXISTS)
+        return false;
+    failMoving(from, to, error);
+#else
+    if (renameNoReplace(from, to) == 0)
+        return true;
+    if (errno == EEXIST)
+        return false;
+    if (errno != EINVAL && errno != ENOSYS && errno != ENOTSUP && errno != EOPNOTSUPP)
+        fail("cannot create file", to, errno);
+    // An older kernel or a file system without the flag: a hard link claims the name just as
+    // atomically.
+    if (::link(from.c_str(), to.c_str()) != 0) {
+        if (errno == EEXIST)
+            return false;
+        fail("cannot create file", to, errno);
+    }
+    ::unlink(from.c_str());
+    return true;
 #endif
 }
 
@@ -276,6 +365,18 @@ bool allowsWriting(const fs::path& file, fs::perms permissions)
 #endif
 }
 
+#ifdef _WIN32
+// MinGW's runtime cannot tell a symbolic link from the file it leads to, and a rename over the
+// link would put a plain file in its place; Windows itself names the file behind a reparse point.
+// A link that leads nowhere is refused with the reason.
+fs::path finalTarget(const fs::path& target)
+{
+    const DWORD attributes = GetFileAttributesW(target.c_str());
+    if (attributes == INVALID_FILE_ATTRIBUTES || (attributes & FILE_ATTRIBUTE_REPARSE_POINT) == 0)
+        return target;
+    return finalPathOf(target);
+}
+#else
 // The file a symbolic link leads to, through any chain of links, so that the new content
 // replaces that file and the link stays a link. A path that is no link is its own target.
 fs::path finalTarget(const fs::path& target)
@@ -288,6 +389,12 @@ fs::path finalTarget(const fs::path& target)
         current = next.is_absolute() ? next : current.parent_path() / next;
     }
     return current;
+}
+#endif
+
+fs::path folderOf(const fs::path& file)
+{
+    return file.has_parent_path() ? file.parent_path() : fs::path(".");
 }
 
 } // namespace
@@ -306,7 +413,7 @@ void writeFileReplacing(const fs::path& requested, std::string_view bytes)
             fail("cannot replace file", target, std::errc::permission_denied);
     }
 
-    const fs::path folder = target.has_parent_path() ? target.parent_path() : fs::path(".");
+    const fs::path folder = folderOf(target);
     TemporaryFile temporary(folder, target.filename(), armed);
     temporary.write(bytes, armed);
     temporary.syncAndClose(armed);
@@ -315,6 +422,21 @@ void writeFileReplacing(const fs::path& requested, std::string_view bytes)
     renameOver(temporary.path(), target, armed);
     temporary.markCommitted();
     syncFolder(folder);
+}
+
+bool writeNewFile(const fs::path& path, std::string_view bytes)
+{
+    Fault armed = takeInjectedFault();
+
+    const fs::path folder = folderOf(path);
+    TemporaryFile temporary(folder, path.filename(), armed);
+    temporary.write(bytes, armed);
+    temporary.syncAndClose(armed);
+    if (!renameWithoutReplacing(temporary.path(), path, armed))
+        return false;
+    temporary.markCommitted();
+    syncFolder(folder);
+    return true;
 }
 
 std::string readFileBytes(const fs::path& source)
@@ -359,8 +481,50 @@ bool isHeldOpenByAnotherProgram(const fs::path& path)
 #endif
 }
 
+#ifdef _WIN32
+fs::path finalPathOf(const fs::path& existing)
+{
+    // Attributes only: asking for them is allowed even while another program holds the file
+    // open without sharing it.
+    const HANDLE handle = CreateFileW(existing.c_str(), FILE_READ_ATTRIBUTES,
+                                      FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+                                      nullptr, OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
+    if (handle == INVALID_HANDLE_VALUE)
+        failWindows("cannot resolve path", existing, GetLastError());
+    std::wstring name(MAX_PATH, L'\0');
+    DWORD length = 0;
+    DWORD error = ERROR_SUCCESS;
+    for (;;) {
+        length = GetFinalPathNameByHandleW(handle, name.data(), static_cast<DWORD>(name.size()),
+                                           FILE_NAME_NORMALIZED | VOLUME_NAME_DOS);
+        if (length == 0)
+            error = GetLastError();
+        if (length < name.size())
+            break;
+        name.resize(length); // too small: length is the size needed, its final null included
+    }
+    CloseHandle(handle);
+    if (length == 0)
+        failWindows("cannot resolve path", existing, error);
+    name.resize(length);
+    // The answer comes in the long-path form; the program names files in the everyday one.
+    static const std::wstring uncPrefix = L"\\\\?\\UNC\\";
+    static const std::wstring longPrefix = L"\\\\?\\";
+    if (name.compare(0, uncPrefix.size(), uncPrefix) == 0)
+        name.replace(0, uncPrefix.size(), L"\\\\");
+    else if (name.compare(0, longPrefix.size(), longPrefix) == 0)
+        name.erase(0, longPrefix.size());
+    return fs::path(name);
+}
+#endif
+
 void safewrite_testing::injectFault(Fault fault, int writesBefore)
 {
     writesBeforeFault = writesBefore;
     injectedFault = fault;
+}
+
+void safewrite_testing::beforeNextCommit(CommitHook hook)
+{
+    commitHook = std::move(hook);
 }

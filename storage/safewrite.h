@@ -1,6 +1,7 @@
 #pragma once
 
 #include <filesystem>
+#include <functional>
 #include <string>
 #include <string_view>
 
@@ -10,8 +11,24 @@
 // std::filesystem::filesystem_error carrying the system's reason is thrown. A target whose
 // permission bits (on Windows, the read-only attribute) allow no write, or that the current user
 // may not write, is refused, and a replaced target keeps its permissions. A symbolic link is
-// followed: the file it leads to is replaced and the link stays.
+// followed: the file it leads to is replaced and the link stays (on Windows, any reparse point is
+// resolved through the system; one that leads nowhere is refused). On Windows a rename that
+// another program's brief look at either file blocks is tried again for about a quarter of a
+// second before it fails.
 void writeFileReplacing(const std::filesystem::path& target, std::string_view bytes);
+
+// Writes bytes to path as a new file, the same safe way, but never over anything: the temporary
+// file takes the name in one step only while no other entry has it. Returns false, leaving what
+// is there and no temporary file, when the name is taken, also when another program took it
+// after the caller looked. Throws std::filesystem::filesystem_error on any other failure.
+bool writeNewFile(const std::filesystem::path& path, std::string_view bytes);
+
+#ifdef _WIN32
+// The name by which Windows knows an existing file or folder: links and junctions followed, ".."
+// folded, short names long, each name's case as stored, in the everyday form (no "\\?\").
+// Throws std::filesystem::filesystem_error, for instance for a link that leads nowhere.
+std::filesystem::path finalPathOf(const std::filesystem::path& existing);
+#endif
 
 // The whole content of a file, read in binary. Throws std::filesystem::filesystem_error.
 std::string readFileBytes(const std::filesystem::path& source);
@@ -40,7 +57,14 @@ enum class Fault
     Sync,
     Rename,
 };
-// The fault fires once, on the writeFileReplacing call after the next writesBefore ones, then
-// resets itself.
+// The fault fires once, on the writeFileReplacing or writeNewFile call after the next
+// writesBefore ones, then resets itself.
 void injectFault(Fault fault, int writesBefore = 0);
+
+// Runs once, when the next write has its complete temporary file and is about to give it the
+// target's name: a test stands in there for another program that creates that name or holds
+// either file open.
+using CommitHook = std::function<void(const std::filesystem::path& temporary,
+                                      const std::filesystem::path& target)>;
+void beforeNextCommit(CommitHook hook);
 } // namespace safewrite_testing

@@ -159,3 +159,66 @@ TEST(SafeWrite, FailedRenameLeavesNoTrace)
     EXPECT_EQ(readAll(target), "original");
     EXPECT_EQ(listFolder("."), "AppData|preferences.xml");
 }
+
+// Another program creates the name after it was found free: the new file never replaces it.
+TEST(SafeWrite, NewFileLeavesANameTakenMeanwhile)
+{
+    Sandbox sandbox;
+    const fs::path target = u8(u8"копія.xml");
+    safewrite_testing::beforeNextCommit(
+        [](const fs::path&, const fs::path& name) { writeAll(name, "another program's"); });
+
+    EXPECT_FALSE(writeNewFile(target, "new"));
+    safewrite_testing::beforeNextCommit(nullptr);
+
+    EXPECT_EQ(readAll(target), "another program's");
+    EXPECT_EQ(listFolder("."), u8"AppData|копія.xml");
+
+    fs::create_directory(u8(u8"папка.xml"));
+    EXPECT_FALSE(writeNewFile(u8(u8"папка.xml"), "new"));
+    EXPECT_TRUE(writeNewFile(u8(u8"нова.xml"), "new"));
+    EXPECT_EQ(readAll(u8(u8"нова.xml")), "new");
+    EXPECT_EQ(listFolder("."), u8"AppData|копія.xml|нова.xml|папка.xml");
+}
+
+#ifdef _WIN32
+// The resolution that a write through a link or junction uses. Wine cannot make links, so what is
+// checked here is that every other spelling of a file comes back as the file's own name.
+TEST(FinalPath, EverySpellingOfAFileResolvesToItsOwnName)
+{
+    Sandbox sandbox;
+    const fs::path folderName = u8(u8"Довга назва папки");
+    const fs::path fileName = u8(u8"Налаштування гри.xml");
+    writeAll(folderName / fileName, "x");
+    fs::create_directory(folderName / "sub");
+    const fs::path expected = finalPathOf(sandbox.root()) / folderName / fileName;
+    EXPECT_TRUE(expected.is_absolute()) << expected.u8string();
+    EXPECT_NE(expected.wstring().rfind(L"\\\\?\\", 0), 0u) << expected.u8string();
+
+    std::wstring upper = (sandbox.root() / folderName / fileName).wstring();
+    CharUpperBuffW(upper.data(), static_cast<DWORD>(upper.size()));
+    wchar_t shortName[MAX_PATH];
+    const DWORD shortLength = GetShortPathNameW((sandbox.root() / folderName / fileName).c_str(),
+                                                shortName, MAX_PATH);
+    ASSERT_GT(shortLength, 0u);
+    ASSERT_LT(shortLength, DWORD(MAX_PATH));
+
+    const std::pair<const char*, fs::path> spellings[] = {
+        {"relative", folderName / fileName},
+        {"absolute", sandbox.root() / folderName / fileName},
+        {"through sub\\..", sandbox.root() / folderName / "sub" / ".." / fileName},
+        {"upper case", fs::path(upper)},
+        {"short names", fs::path(std::wstring(shortName, shortLength))},
+    };
+    for (const auto& [what, spelling] : spellings)
+        EXPECT_EQ(finalPathOf(spelling), expected) << what << ": " << spelling.u8string();
+
+    EXPECT_EQ(finalPathOf(folderName / "sub" / ".."), finalPathOf(sandbox.root()) / folderName);
+    try {
+        finalPathOf(folderName / u8(u8"немає.xml"));
+        FAIL() << "a missing file has no final name";
+    } catch (const fs::filesystem_error& error) {
+        EXPECT_EQ(error.code(), std::make_error_code(std::errc::no_such_file_or_directory));
+    }
+}
+#endif

@@ -34,6 +34,8 @@ private slots:
     void symbolicLinkReplacesItsTarget();
     void fileTheUserMayNotWriteIsRefused_data();
     void fileTheUserMayNotWriteIsRefused();
+    void newFileNeverReplacesWhatIsThere_data();
+    void newFileNeverReplacesWhatIsThere();
 };
 
 static QStringList folderEntries(const QString& folder)
@@ -288,6 +290,68 @@ void SafeWriteTest::fileTheUserMayNotWriteIsRefused()
              replaced ? QByteArray("other user's bytes") : QByteArray("root's bytes"));
     QCOMPARE(folderEntries(QStringLiteral("shared")), QStringList{QStringLiteral("theirs.txt")});
 #endif
+}
+
+void SafeWriteTest::newFileNeverReplacesWhatIsThere_data()
+{
+    QTest::addColumn<QString>("present"); // what has the name: "", "file", "folder" or "link"
+    QTest::addColumn<bool>("justBeforeCommit"); // it appears only once the new file is complete
+
+    QTest::newRow("free name") << "" << false;
+    QTest::newRow("a file there") << "file" << false;
+    QTest::newRow("a folder there") << "folder" << false;
+    QTest::newRow("a dangling link there") << "link" << false;
+    QTest::newRow("a file appears meanwhile") << "file" << true;
+    QTest::newRow("a folder appears meanwhile") << "folder" << true;
+}
+
+// The name is claimed in the same step as the new file gets it, so that what another program
+// puts there after the caller looked survives, and nothing of the new file stays behind.
+void SafeWriteTest::newFileNeverReplacesWhatIsThere()
+{
+    QFETCH(QString, present);
+    QFETCH(bool, justBeforeCommit);
+    if (present == QLatin1String("link"))
+        SKIP_WITHOUT_SYMBOLIC_LINKS();
+    TestEnvironment env;
+    const QString name = QStringLiteral("копія.xml");
+    const auto putInPlace = [&present, &name] {
+        if (present == QLatin1String("file")) {
+            QFile other(name);
+            QVERIFY(other.open(QIODevice::WriteOnly) && other.write("another program's") == 17);
+        } else if (present == QLatin1String("folder")) {
+            QVERIFY(QDir().mkdir(name));
+        } else if (present == QLatin1String("link")) {
+            fs::create_symlink("nowhere.xml", fs::u8path(name.toStdString()));
+        }
+    };
+    bool hookRan = false;
+    if (justBeforeCommit) {
+        safewrite_testing::beforeNextCommit(
+            [&](const fs::path& temporary, const fs::path& target) {
+                hookRan = true;
+                QVERIFY(fs::exists(temporary));
+                QCOMPARE(target, fs::u8path(name.toStdString()));
+                putInPlace();
+            });
+    } else {
+        putInPlace();
+    }
+
+    const bool written = writeNewFile(fs::u8path(name.toStdString()), "new bytes");
+    safewrite_testing::beforeNextCommit(nullptr);
+
+    QCOMPARE(hookRan, justBeforeCommit);
+    QCOMPARE(written, present.isEmpty());
+    QCOMPARE(folderEntries(env.workDir()), QStringList{name});
+    if (present.isEmpty())
+        QCOMPARE(readBytes(name), QByteArray("new bytes"));
+    else if (present == QLatin1String("file"))
+        QCOMPARE(readBytes(name), QByteArray("another program's"));
+    else if (present == QLatin1String("folder"))
+        QCOMPARE(folderEntries(name), QStringList());
+    else
+        QCOMPARE(QFile::symLinkTarget(name), QDir::current().absoluteFilePath("nowhere.xml"));
 }
 
 QTEST_APPLESS_MAIN(SafeWriteTest)
