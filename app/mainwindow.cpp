@@ -236,18 +236,16 @@ void MainWindow::onRestoreBackupClicked()
     }
     appendLog(QStringLiteral("Перевірка файлу перед відновленням пройдена."));
 
-    std::filesystem::path restorePoint;
-    try {
-        backupManager_.restoreFromBackup(backupFile, restorePoint);
-        reportRestorePoint(restorePoint);
-        const QString text = QStringLiteral("Конфігурацію успішно відновлено з: %1").arg(name);
-        appendLog(text);
-        showMessage(QStringLiteral("Відновлення завершено"), text, false);
-        logger_.logOperation("BackupManager::restoreFromBackup", true, nameUtf8);
-    } catch (const std::exception& error) {
-        reportRestorePoint(restorePoint);
-        reportFailure("BackupManager::restoreFromBackup", error.what());
+    const ReplaceOutcome outcome = backupManager_.restoreBackup(backupFile);
+    reportRestorePoint(outcome);
+    if (!outcome.replaced) {
+        reportFailure("BackupManager::restoreFromBackup", outcome.error);
+        return;
     }
+    const QString text = QStringLiteral("Конфігурацію успішно відновлено з: %1").arg(name);
+    appendLog(text);
+    showMessage(QStringLiteral("Відновлення завершено"), text, false);
+    logger_.logOperation("BackupManager::restoreFromBackup", true, nameUtf8);
 }
 
 void MainWindow::onSetUsernameClicked()
@@ -516,11 +514,11 @@ void MainWindow::reportApplyFailure(const char* operation, const std::string& me
     logger_.logOperation(operation, false, message);
 }
 
-void MainWindow::reportRestorePoint(const std::filesystem::path& restorePoint)
+void MainWindow::reportRestorePoint(const ReplaceOutcome& outcome)
 {
-    if (restorePoint.empty())
+    if (outcome.restorePoint.empty())
         return;
-    const std::string name = pathToUtf8(restorePoint.filename());
+    const std::string name = pathToUtf8(outcome.restorePoint.filename());
     appendLog(QStringLiteral("Автоматична резервна копія перед заміною: %1")
                   .arg(QString::fromStdString(name)));
     logger_.logOperation("MainWindow::AutoBackup", true, name);
@@ -569,18 +567,16 @@ void MainWindow::applyUserConfig(const QString& chosen)
     }
     appendLog(QStringLiteral("Перевірка файлу перед застосуванням пройдена."));
 
-    std::filesystem::path restorePoint;
-    try {
-        configManager_.changeCurrentConfig(userConfig, restorePoint);
-        reportRestorePoint(restorePoint);
-        const QString text = QStringLiteral("Конфіг '%1' успішно застосовано до гри.").arg(name);
-        appendLog(text);
-        showMessage(QStringLiteral("Застосування конфігу"), text, false);
-        logger_.logOperation("ConfigManager::changeCurrentConfig", true, nameUtf8);
-    } catch (const std::exception& error) {
-        reportRestorePoint(restorePoint);
-        reportApplyFailure("ConfigManager::changeCurrentConfig", error.what());
+    const ReplaceOutcome outcome = configManager_.applyConfig(userConfig);
+    reportRestorePoint(outcome);
+    if (!outcome.replaced) {
+        reportApplyFailure("ConfigManager::changeCurrentConfig", outcome.error);
+        return;
     }
+    const QString text = QStringLiteral("Конфіг '%1' успішно застосовано до гри.").arg(name);
+    appendLog(text);
+    showMessage(QStringLiteral("Застосування конфігу"), text, false);
+    logger_.logOperation("ConfigManager::changeCurrentConfig", true, nameUtf8);
 }
 
 void MainWindow::onCheckCurrentConfigClicked()

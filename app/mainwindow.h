@@ -66,8 +66,9 @@ private:
     // The apply command from its announcement on, for a file the user has chosen.
     void applyUserConfig(const QString& chosen);
     void reportApplyFailure(const char* operation, const std::string& message);
-    // The copy of the game's file that the components kept before replacing it, if any.
-    void reportRestorePoint(const std::filesystem::path& restorePoint);
+    // The copy of the game's file that the components kept before replacing it, if any, named
+    // whether the replacement then succeeded or not.
+    void reportRestorePoint(const ReplaceOutcome& outcome);
 
     // The validate command: the user's pick (empty when cancelled), the one-line summary and the
     // report box.

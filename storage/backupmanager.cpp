@@ -22,45 +22,24 @@ fs::path BackupManager::createBackup() const
         throw std::runtime_error(
             "Перевірка файлу-джерела перед резервним копіюванням не пройдена або скасована.");
 
-    const fs::path folder = backupFolder();
-    const fs::path target = folder / backupFileName(backupTimeStamp());
-
     try {
-        if (!fs::exists(folder))
-            fs::create_directories(folder);
-        // A backup made in the same second as an earlier one replaces it.
-        copyFileReplacing(gameFile, target);
+        // Named as the copy kept before a replacement is, so that a backup in the same second
+        // never replaces the restore point that the log has just named.
+        return storeInBackupFolder(readFileBytes(gameFile));
     } catch (const fs::filesystem_error& error) {
         throw std::runtime_error(
             std::string("Помилка файлової системи при створенні резервної копії: ") + error.what());
     } catch (...) {
         throw std::runtime_error("Невідома помилка під час створення резервної копії.");
     }
-    return target;
 }
 
-void BackupManager::restoreFromBackup(const fs::path& backupFilePath) const
+namespace {
+
+void copyIntoPlace(const fs::path& backupFilePath, const fs::path& gameFile)
 {
-    fs::path restorePoint;
-    restoreFromBackup(backupFilePath, restorePoint);
-}
-
-void BackupManager::restoreFromBackup(const fs::path& backupFilePath, fs::path& restorePoint) const
-{
-    if (!fs::exists(backupFilePath))
-        throw std::runtime_error("Обраний файл резервної копії не знайдено: " +
-                                 pathToUtf8(backupFilePath));
-
-    if (!validator_.validateBeforeAction(backupFilePath,
-                                         "Відновлення з резервної копії (перевірка джерела)", true))
-        throw std::runtime_error(
-            "Перевірка файлу-джерела перед відновленням не пройдена або скасована.");
-
-    const fs::path gameFile = gamePreferencesPath();
-    const fs::path gameFolder = gameFile.parent_path();
-    restorePoint = makeRestorePoint(gameFile);
-
     try {
+        const fs::path gameFolder = gameFile.parent_path();
         if (!fs::exists(gameFolder))
             fs::create_directories(gameFolder);
         // The game's file is replaced in one rename, never deleted first, so a failed copy
@@ -72,4 +51,37 @@ void BackupManager::restoreFromBackup(const fs::path& backupFilePath, fs::path& 
     } catch (...) {
         throw std::runtime_error("Невідома помилка під час відновлення з копії.");
     }
+}
+
+} // namespace
+
+ReplaceOutcome BackupManager::restoreBackup(const fs::path& backupFilePath) const
+{
+    ReplaceOutcome outcome;
+    try {
+        if (!fs::exists(backupFilePath))
+            throw std::runtime_error("Обраний файл резервної копії не знайдено: " +
+                                     pathToUtf8(backupFilePath));
+        if (!validator_.validateBeforeAction(
+                backupFilePath, "Відновлення з резервної копії (перевірка джерела)", true))
+            throw std::runtime_error(
+                "Перевірка файлу-джерела перед відновленням не пройдена або скасована.");
+
+        outcome.gameFile = gamePreferencesPath();
+        outcome.restorePoint = makeRestorePoint(outcome.gameFile);
+        copyIntoPlace(backupFilePath, outcome.gameFile);
+        outcome.replaced = true;
+    } catch (const std::exception& error) {
+        outcome.error = error.what();
+    } catch (...) {
+        outcome.error = "Невідома помилка під час відновлення з копії.";
+    }
+    return outcome;
+}
+
+void BackupManager::restoreFromBackup(const fs::path& backupFilePath) const
+{
+    const ReplaceOutcome outcome = restoreBackup(backupFilePath);
+    if (!outcome.replaced)
+        throw std::runtime_error(outcome.error);
 }

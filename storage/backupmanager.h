@@ -1,5 +1,6 @@
 #pragma once
 
+#include "storage/replaceoutcome.h"
 #include "validation/filevalidator.h"
 
 #include <filesystem>
@@ -10,18 +11,19 @@ class BackupManager
 {
 public:
     // Copies the game's file to "Restored Configs/preferences_<local time>.xml" and returns the
-    // absolute path of the copy. Throws std::runtime_error with a Ukrainian message.
+    // absolute path of the copy, named as a restore point is (see storeInBackupFolder): a file
+    // of the same second with other bytes is never replaced. Throws std::runtime_error with a
+    // Ukrainian message.
     std::filesystem::path createBackup() const;
 
     // Replaces the game's file with the bytes of backupFilePath; on failure the game's file is
     // left as it was. The game's file is first kept as a restore point in "Restored Configs"
-    // (see makeRestorePoint); when that fails, nothing is replaced. Throws std::runtime_error
-    // with a Ukrainian message.
+    // (see makeRestorePoint); when that fails, nothing is replaced. Throws nothing: a failure
+    // comes back as the outcome's Ukrainian error text, together with the restore point if one
+    // was kept.
+    ReplaceOutcome restoreBackup(const std::filesystem::path& backupFilePath) const;
+    // The same, throwing std::runtime_error with the error text on every failure.
     void restoreFromBackup(const std::filesystem::path& backupFilePath) const;
-    // The same; restorePoint receives the restore point's path as soon as it exists (empty when
-    // there was no game file), so a caller can name it also when the replacement then fails.
-    void restoreFromBackup(const std::filesystem::path& backupFilePath,
-                           std::filesystem::path& restorePoint) const;
 
 private:
     FileValidator validator_;

@@ -11,25 +11,21 @@
 
 namespace fs = std::filesystem;
 
-void ConfigManager::changeCurrentConfig(const fs::path& userConfigPath) const
-{
-    fs::path restorePoint;
-    changeCurrentConfig(userConfigPath, restorePoint);
-}
+namespace {
 
-void ConfigManager::changeCurrentConfig(const fs::path& userConfigPath,
-                                        fs::path& restorePoint) const
+void checkChoice(const fs::path& userConfigPath)
 {
     if (!fs::exists(userConfigPath))
         throw std::runtime_error("Обраний файл конфігурації користувача не знайдено: " +
                                  pathToUtf8(userConfigPath));
     if (!fs::is_regular_file(userConfigPath))
         throw std::runtime_error("Вибраний шлях не є файлом: " + pathToUtf8(userConfigPath));
+}
 
-    const fs::path gameFile = gamePreferencesPath();
-    const fs::path gameFolder = gameFile.parent_path();
-    restorePoint = makeRestorePoint(gameFile);
+void copyIntoPlace(const fs::path& userConfigPath, const fs::path& gameFile)
+{
     try {
+        const fs::path gameFolder = gameFile.parent_path();
         if (!fs::exists(gameFolder))
             fs::create_directories(gameFolder);
         copyFileReplacing(userConfigPath, gameFile);
@@ -40,6 +36,32 @@ void ConfigManager::changeCurrentConfig(const fs::path& userConfigPath,
     } catch (...) {
         throw std::runtime_error("Невідома помилка під час застосування конфігу.");
     }
+}
+
+} // namespace
+
+ReplaceOutcome ConfigManager::applyConfig(const fs::path& userConfigPath) const
+{
+    ReplaceOutcome outcome;
+    try {
+        checkChoice(userConfigPath);
+        outcome.gameFile = gamePreferencesPath();
+        outcome.restorePoint = makeRestorePoint(outcome.gameFile);
+        copyIntoPlace(userConfigPath, outcome.gameFile);
+        outcome.replaced = true;
+    } catch (const std::exception& error) {
+        outcome.error = error.what();
+    } catch (...) {
+        outcome.error = "Невідома помилка під час застосування конфігу.";
+    }
+    return outcome;
+}
+
+void ConfigManager::changeCurrentConfig(const fs::path& userConfigPath) const
+{
+    const ReplaceOutcome outcome = applyConfig(userConfigPath);
+    if (!outcome.replaced)
+        throw std::runtime_error(outcome.error);
 }
 
 fs::path ConfigManager::getCurrentGameConfigPath() const

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "storage/replaceoutcome.h"
+
 #include <filesystem>
 
 // Puts a config of the user's choosing in place of the game's preferences.xml.
@@ -10,13 +12,11 @@ public:
     // file beside it, so a failure leaves the old game file as it was. A game file that is
     // read-only is refused. The game's file is first kept as a restore point in
     // "Restored Configs" (see makeRestorePoint); when that fails, nothing is replaced. Runs no
-    // validation: the caller gates the file first. Throws std::runtime_error with Ukrainian text
-    // on every failure.
+    // validation: the caller gates the file first. Throws nothing: a failure comes back as the
+    // outcome's Ukrainian error text, together with the restore point if one was kept.
+    ReplaceOutcome applyConfig(const std::filesystem::path& userConfigPath) const;
+    // The same, throwing std::runtime_error with the error text on every failure.
     void changeCurrentConfig(const std::filesystem::path& userConfigPath) const;
-    // The same; restorePoint receives the restore point's path as soon as it exists (empty when
-    // there was no game file), so a caller can name it also when the replacement then fails.
-    void changeCurrentConfig(const std::filesystem::path& userConfigPath,
-                             std::filesystem::path& restorePoint) const;
 
     // Where the game's preferences.xml is, whether or not it exists. Throws std::runtime_error
     // when APPDATA is unusable.

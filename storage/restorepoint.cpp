@@ -3,6 +3,7 @@
 #include "storage/localtime.h"
 #include "storage/safewrite.h"
 
+#include <cstdint>
 #include <cstdio>
 #include <stdexcept>
 #include <system_error>
@@ -37,47 +38,56 @@ fs::path candidateName(const std::string& stamp, int number)
     return backupFileName(stamp + suffix);
 }
 
-// The free or same-bytes place for the copy; anything else there, a link or a folder included,
-// belongs to someone else.
-fs::path placeFor(const fs::path& folder, const std::string& stamp, const std::string& bytes)
+bool holdsBytes(const fs::path& file, const std::string& bytes)
 {
-    constexpr int lastNumber = 99;
-    fs::path candidate;
-    for (int number = 1; number <= lastNumber; ++number) {
-        candidate = folder / candidateName(stamp, number);
-        const fs::file_status status = fs::symlink_status(candidate);
-        if (!fs::exists(status))
-            return candidate;
-        if (fs::is_regular_file(status) && readFileBytes(candidate) == bytes)
-            return candidate;
-    }
-    throw fs::filesystem_error("no free name for the backup", candidate,
-                               std::make_error_code(std::errc::file_exists));
+    std::error_code error;
+    if (!fs::is_regular_file(fs::symlink_status(file, error)))
+        return false;
+    const std::uintmax_t size = fs::file_size(file, error);
+    return !error && size == bytes.size() && readFileBytes(file) == bytes;
 }
 
 } // namespace
 
-fs::path makeRestorePoint(const fs::path& gameFile)
+fs::path storeInBackupFolder(const std::string& bytes)
 {
     const fs::path folder = backupFolder();
+    const std::string stamp = backupTimeStamp();
     bool createdFolder = false;
     try {
-        // A game path that is a folder is no settings file to keep; replacing it fails anyway.
-        if (!fs::is_regular_file(gameFile))
-            return {};
-        const std::string bytes = readFileBytes(gameFile);
-        const std::string stamp = backupTimeStamp();
         if (!fs::exists(folder))
             createdFolder = fs::create_directories(folder);
-        const fs::path target = placeFor(folder, stamp, bytes);
-        if (!fs::exists(fs::symlink_status(target)))
-            writeFileReplacing(target, bytes);
-        return target;
-    } catch (const std::exception& error) {
+        constexpr int lastNumber = 99;
+        fs::path candidate;
+        for (int number = 1; number <= lastNumber; ++number) {
+            candidate = folder / candidateName(stamp, number);
+            if (!fs::exists(fs::symlink_status(candidate)) && writeNewFile(candidate, bytes))
+                return candidate;
+            // Taken, perhaps only just now by another program: a file with these very bytes
+            // already is the copy; anything else there, a link or a folder included, belongs to
+            // someone else.
+            if (holdsBytes(candidate, bytes))
+                return candidate;
+        }
+        throw fs::filesystem_error("no free name for the backup", candidate,
+                                   std::make_error_code(std::errc::file_exists));
+    } catch (...) {
         if (createdFolder) {
             std::error_code ignored;
             fs::remove(folder, ignored);
         }
+        throw;
+    }
+}
+
+fs::path makeRestorePoint(const fs::path& gameFile)
+{
+    try {
+        // A game path that is a folder is no settings file to keep; replacing it fails anyway.
+        if (!fs::is_regular_file(gameFile))
+            return {};
+        return storeInBackupFolder(readFileBytes(gameFile));
+    } catch (const std::exception& error) {
         throw std::runtime_error(std::string("Не вдалося створити резервну копію перед заміною: ") +
                                  error.what());
     }

@@ -9,11 +9,17 @@ std::filesystem::path backupFolder();
 std::string backupFileName(const std::string& stamp);
 std::string backupTimeStamp();
 
-// Copies the game's file into the backup folder before something replaces it, so that the
-// replacement can be undone by restoring that copy. Returns the copy's path, or an empty path
-// when there is no game file to keep. Never overwrites another file: when the name of this
-// second is taken by a file with other bytes, the copy goes to the first free one of
-// preferences_<stamp>_02.xml ... _99.xml, which still sort by time; a file there with the same
-// bytes already is the copy. Throws std::runtime_error with a Ukrainian message, and then leaves
-// the backup folder as it was.
+// Keeps bytes in the backup folder (made when missing) under the name of this second and returns
+// the file's path. Never overwrites another file, also not one that another program creates
+// meanwhile: when the name of this second is taken by a file with other bytes, the copy goes to
+// the first free one of preferences_<stamp>_02.xml ... _99.xml, which still sort by time; a file
+// there with the same bytes already is the copy. Throws std::filesystem::filesystem_error
+// (std::errc::file_exists when every name of the second is taken), and then removes the folder
+// when it made it.
+std::filesystem::path storeInBackupFolder(const std::string& bytes);
+
+// Copies the game's file into the backup folder, as storeInBackupFolder does, before something
+// replaces it, so that the replacement can be undone by restoring that copy. Returns the copy's
+// path, or an empty path when there is no game file to keep. Throws std::runtime_error with a
+// Ukrainian message, and then leaves the backup folder as it was.
 std::filesystem::path makeRestorePoint(const std::filesystem::path& gameFile);

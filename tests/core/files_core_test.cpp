@@ -2,6 +2,7 @@
 // platform's separators in messages, and number parsing under the platform's C++ runtime.
 #include <gtest/gtest.h>
 #include <locale>
+#include <memory>
 #include <stdexcept>
 
 #ifdef _WIN32
@@ -110,9 +111,11 @@ TEST(Apply, KeepsTheReplacedGameFileAsARestorePoint)
     const fs::path chosen = kFolder / u8(u8"обраний.xml");
     writeAll(chosen, kCleanPreferences);
 
-    fs::path restorePoint;
-    ConfigManager().changeCurrentConfig(chosen, restorePoint);
+    const ReplaceOutcome outcome = ConfigManager().applyConfig(chosen);
 
+    ASSERT_TRUE(outcome.replaced) << outcome.error;
+    EXPECT_EQ(outcome.gameFile, game);
+    const fs::path& restorePoint = outcome.restorePoint;
     EXPECT_EQ(restorePoint.parent_path(), fs::current_path() / "Restored Configs");
     EXPECT_EQ(listFolder(restorePoint.parent_path()), restorePoint.filename().u8string());
     EXPECT_EQ(readAll(restorePoint), "<root>\r\n<!-- мої -->\r\n</root>");
@@ -222,6 +225,103 @@ TEST(HeldOpenFile, SavingEditedSettingsIsRefusedWithTheReasonAndLeavesNoTrace)
     held.release();
     EXPECT_EQ(readAll(config), kCleanPreferences);
     EXPECT_EQ(listFolder(kFolder), u8"мій конфіг.xml");
+}
+
+// Another program that holds a file open without sharing it for a while from its own thread, as
+// a virus scanner or an indexer does with a file just written.
+class BriefHold
+{
+public:
+    BriefHold(const fs::path& path, DWORD milliseconds) : path_(path), milliseconds_(milliseconds)
+    {
+        ready_ = CreateEventW(nullptr, TRUE, FALSE, nullptr);
+        thread_ = CreateThread(nullptr, 0, &BriefHold::run, this, 0, nullptr);
+        WaitForSingleObject(ready_, INFINITE);
+    }
+    ~BriefHold()
+    {
+        WaitForSingleObject(thread_, INFINITE);
+        CloseHandle(thread_);
+        CloseHandle(ready_);
+    }
+    BriefHold(const BriefHold&) = delete;
+    BriefHold& operator=(const BriefHold&) = delete;
+
+    bool held() const { return held_; }
+
+private:
+    static DWORD WINAPI run(LPVOID self)
+    {
+        auto* hold = static_cast<BriefHold*>(self);
+        const HANDLE handle = CreateFileW(hold->path_.c_str(), GENERIC_READ | GENERIC_WRITE, 0,
+                                          nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+        hold->held_ = handle != INVALID_HANDLE_VALUE;
+        SetEvent(hold->ready_);
+        Sleep(hold->milliseconds_);
+        if (hold->held_)
+            CloseHandle(handle);
+        return 0;
+    }
+
+    fs::path path_;
+    DWORD milliseconds_;
+    bool held_ = false;
+    HANDLE ready_;
+    HANDLE thread_;
+};
+
+// A look of 100 ms at the new file or at the one it replaces is waited out; a file held for good
+// is refused with the reason, whichever of the two it is, and the target keeps its bytes.
+TEST(HeldOpenFile, ABriefHoldDuringTheReplacementIsWaitedOut)
+{
+    struct Case
+    {
+        const char* held; // "target" or "temporary"
+        bool forGood;
+    };
+    for (const Case c : {Case{"target", false}, Case{"temporary", false}, Case{"target", true},
+                         Case{"temporary", true}}) {
+        SCOPED_TRACE(std::string(c.held) + (c.forGood ? ", held for good" : ", held 100 ms"));
+        Sandbox sandbox;
+        const fs::path target = u8(u8"налаштування.xml");
+        writeAll(target, "old");
+        const bool holdTarget = std::string(c.held) == "target";
+
+        std::unique_ptr<BriefHold> brief;
+        std::unique_ptr<HeldOpen> forGood;
+        const auto hold = [&](const fs::path& path) {
+            if (c.forGood)
+                forGood = std::make_unique<HeldOpen>(path);
+            else
+                brief = std::make_unique<BriefHold>(path, 100);
+            EXPECT_TRUE(c.forGood ? forGood->holding() : brief->held());
+        };
+        if (holdTarget)
+            hold(target);
+        else
+            safewrite_testing::beforeNextCommit(
+                [&](const fs::path& temporary, const fs::path&) { hold(temporary); });
+
+        std::string failure;
+        try {
+            writeFileReplacing(target, "new");
+        } catch (const fs::filesystem_error& error) {
+            failure = error.what();
+            EXPECT_EQ(error.code(), std::make_error_code(std::errc::device_or_resource_busy));
+        }
+        safewrite_testing::beforeNextCommit(nullptr);
+        brief.reset();
+        forGood.reset();
+
+        if (c.forGood) {
+            EXPECT_NE(failure.find(kHeldOpenText), std::string::npos) << failure;
+            EXPECT_EQ(readAll(target), "old");
+        } else {
+            EXPECT_EQ(failure, "");
+            EXPECT_EQ(readAll(target), "new");
+        }
+        EXPECT_EQ(listFolder("."), u8"AppData|налаштування.xml");
+    }
 }
 
 TEST(HeldOpenFile, AChosenFileHeldOpenCannotBeReadAndSaysWhy)

@@ -1,5 +1,6 @@
 #include "modalresponder.h"
 #include "storage/backupmanager.h"
+#include "storage/configmanager.h"
 #include "storage/pathtext.h"
 #include "storage/safewrite.h"
 #include "testenvironment.h"
@@ -11,6 +12,7 @@
 #include <QFileInfo>
 #include <QRegularExpression>
 #include <QTest>
+#include <cstring>
 #include <filesystem>
 #include <functional>
 #include <stdexcept>
@@ -25,7 +27,8 @@ class BackupManagerTest : public QObject
 
 private slots:
     void createBackup_copiesGameFileIntoNewFolder();
-    void createBackup_sameSecondReplacesEarlierBackup();
+    void createBackup_sameSecondKeepsTheEarlierFile_data();
+    void createBackup_sameSecondKeepsTheEarlierFile();
     void createBackup_gate_data();
     void createBackup_gate();
     void createBackup_failures_data();
@@ -120,24 +123,63 @@ void BackupManagerTest::createBackup_copiesGameFileIntoNewFolder()
     QCOMPARE(responder.seen().size() + responder.unexpected().size(), 0);
 }
 
-void BackupManagerTest::createBackup_sameSecondReplacesEarlierBackup()
+void BackupManagerTest::createBackup_sameSecondKeepsTheEarlierFile_data()
 {
+    QTest::addColumn<QString>("first"); // what made the first file: "backup" or "apply"
+    QTest::addColumn<bool>("gameChanged");
+
+    QTest::newRow("second backup of other bytes") << "backup" << true;
+    QTest::newRow("second backup of the same bytes") << "backup" << false;
+    // The copy an apply keeps of the game's former file is the one the log names as the way back.
+    QTest::newRow("backup right after an apply") << "apply" << true;
+}
+
+// A backup in the second of an earlier backup or restore point never replaces that file: the
+// same bytes are that backup, other bytes go to the first free numbered name of the second.
+void BackupManagerTest::createBackup_sameSecondKeepsTheEarlierFile()
+{
+    QFETCH(QString, first);
+    QFETCH(bool, gameChanged);
     TestEnvironment env;
-    const QByteArray second = cleanPreferences + "<!-- second -->";
+    const QByteArray second = gameChanged ? cleanPreferences + "<!-- second -->" : cleanPreferences;
+    const QString chosen = env.writeFile(QStringLiteral("User Configs/мій.xml"), second);
+    ModalResponder responder;
     // A second boundary may fall between the two calls; another try then lands within one.
     for (int attempt = 0; attempt < 5; ++attempt) {
         QDir(QStringLiteral("Restored Configs")).removeRecursively();
         env.writeGameFile(cleanPreferences);
-        const fs::path first = BackupManager().createBackup();
-        env.writeGameFile(second);
-        const fs::path again = BackupManager().createBackup();
-        if (first != again)
+        fs::path earlier;
+        if (first == QLatin1String("backup")) {
+            earlier = BackupManager().createBackup();
+            env.writeGameFile(second);
+        } else {
+            const ReplaceOutcome outcome = ConfigManager().applyConfig(toPath(chosen));
+            QVERIFY2(outcome.replaced, outcome.error.c_str());
+            earlier = outcome.restorePoint;
+        }
+        const fs::path later = BackupManager().createBackup();
+        const QString earlierName = QString::fromStdString(pathToUtf8(earlier.filename()));
+        const QString laterName = QString::fromStdString(pathToUtf8(later.filename()));
+        // "preferences_" and the second, without any number or extension.
+        const int secondLength = int(std::strlen("preferences_YYYY_MM_DD_HHMMSS"));
+        const QString ofSecond = earlierName.left(secondLength);
+        if (laterName.left(secondLength) != ofSecond)
             continue;
-        QCOMPARE(readBytes(QString::fromStdString(pathToUtf8(again))), second);
-        QCOMPARE(folderEntries(QStringLiteral("Restored Configs")).size(), 1);
+
+        QCOMPARE(readBytes(QString::fromStdString(pathToUtf8(earlier))), cleanPreferences);
+        QCOMPARE(readBytes(QString::fromStdString(pathToUtf8(later))), second);
+        if (gameChanged) {
+            QCOMPARE(laterName, ofSecond + QStringLiteral("_02.xml"));
+            QCOMPARE(folderEntries(QStringLiteral("Restored Configs")),
+                     QStringList({earlierName, laterName}));
+        } else {
+            QCOMPARE(later, earlier);
+            QCOMPARE(folderEntries(QStringLiteral("Restored Configs")), QStringList{earlierName});
+        }
+        QCOMPARE(responder.seen().size() + responder.unexpected().size(), 0);
         return;
     }
-    QFAIL("no two backups were made within one second");
+    QFAIL("no two files were made within one second");
 }
 
 void BackupManagerTest::createBackup_gate_data()

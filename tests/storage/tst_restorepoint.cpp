@@ -31,8 +31,12 @@ private slots:
     void replacement_keepsTheOldGameFileFirst();
     void failedRestorePoint_replacesNothing_data();
     void failedRestorePoint_replacesNothing();
+    void failedReplacement_stillNamesTheRestorePoint_data();
+    void failedReplacement_stillNamesTheRestorePoint();
     void takenName_data();
     void takenName();
+    void nameTakenJustBeforeCommit_data();
+    void nameTakenJustBeforeCommit();
 };
 
 static const QByteArray newConfig =
@@ -61,23 +65,15 @@ static QString text(const fs::path& path)
     return QString::fromStdString(pathToUtf8(path));
 }
 
-// Applies chosen ("apply") or restores it ("restore"), answering the restore's own check, and
-// returns the error message, empty when none.
-static QString replaceGameFile(const QString& command, const QString& chosen,
-                               fs::path& restorePoint)
+// Applies chosen ("apply") or restores it ("restore"), answering the restore's own check.
+static ReplaceOutcome replaceGameFile(const QString& command, const QString& chosen)
 {
     ModalResponder responder;
     if (command == QLatin1String("restore"))
         responder.press(QMessageBox::Ok);
-    try {
-        if (command == QLatin1String("apply"))
-            ConfigManager().changeCurrentConfig(utf8ToPath(chosen.toStdString()), restorePoint);
-        else
-            BackupManager().restoreFromBackup(utf8ToPath(chosen.toStdString()), restorePoint);
-    } catch (const std::runtime_error& error) {
-        return QString::fromUtf8(error.what());
-    }
-    return QString();
+    if (command == QLatin1String("apply"))
+        return ConfigManager().applyConfig(utf8ToPath(chosen.toStdString()));
+    return BackupManager().restoreBackup(utf8ToPath(chosen.toStdString()));
 }
 
 void RestorePointTest::replacement_keepsTheOldGameFileFirst_data()
@@ -105,10 +101,13 @@ void RestorePointTest::replacement_keepsTheOldGameFileFirst()
     const QStringList before = folderEntries(restoredConfigs());
 
     const QDateTime start = QDateTime::currentDateTime();
-    fs::path restorePoint;
-    QCOMPARE(replaceGameFile(command, chosen, restorePoint), QString());
+    const ReplaceOutcome outcome = replaceGameFile(command, chosen);
     const QDateTime end = QDateTime::currentDateTime();
 
+    QCOMPARE(QString::fromStdString(outcome.error), QString());
+    QVERIFY(outcome.replaced);
+    QCOMPARE(text(outcome.gameFile), env.gamePreferencesPath());
+    const fs::path restorePoint = outcome.restorePoint;
     QCOMPARE(readBytes(env.gamePreferencesPath()), newConfig);
     if (!gameFileExists) {
         QVERIFY(restorePoint.empty());
@@ -174,21 +173,61 @@ void RestorePointTest::failedRestorePoint_replacesNothing()
     safewrite_testing::injectFault(setup == QLatin1String("rename fault") ? Fault::Rename
                                                                           : Fault::Write);
 
-    fs::path restorePoint;
-    const QString message = replaceGameFile(command, chosen, restorePoint);
+    const ReplaceOutcome outcome = replaceGameFile(command, chosen);
     safewrite_testing::injectFault(Fault::None);
 
+    const QString message = QString::fromStdString(outcome.error);
     QVERIFY2(message.startsWith(failurePrefix), qPrintable(message));
     QVERIFY2(message.contains(QString::fromStdString(
                  std::make_error_code(static_cast<std::errc>(reason)).message())),
              qPrintable(message));
-    QVERIFY(restorePoint.empty());
+    QVERIFY(!outcome.replaced);
+    QCOMPARE(text(outcome.gameFile), game);
+    QVERIFY(outcome.restorePoint.empty());
     QCOMPARE(readBytes(game), oldGameBytes);
     QCOMPARE(folderEntries(QFileInfo(game).path()), QStringList{"preferences.xml"});
     QCOMPARE(QFileInfo::exists(restoredConfigs()), folderExisted);
     QCOMPARE(folderEntries(restoredConfigs()), before);
     QCOMPARE(readBytes(restoredConfigs()), folderBytes);
     QCOMPARE(readBytes(chosen), newConfig);
+}
+
+void RestorePointTest::failedReplacement_stillNamesTheRestorePoint_data()
+{
+    QTest::addColumn<QString>("command");
+    QTest::addColumn<QString>("message");
+    QTest::newRow("apply") << "apply"
+                           << "Помилка файлової системи при застосуванні конфігу: ";
+    QTest::newRow("restore") << "restore"
+                             << "Помилка файлової системи при відновленні з копії: ";
+}
+
+// The copy is kept, then the replacement fails: the outcome names both, so the caller can tell
+// the player where the former settings are.
+void RestorePointTest::failedReplacement_stillNamesTheRestorePoint()
+{
+    QFETCH(QString, command);
+    QFETCH(QString, message);
+    TestEnvironment env;
+    const QString game = env.writeGameFile(oldGameBytes);
+    const QString chosen = env.writeFile(QStringLiteral("Restored Configs/копія.xml"), newConfig);
+    safewrite_testing::injectFault(Fault::Write, 1);
+
+    const ReplaceOutcome outcome = replaceGameFile(command, chosen);
+    safewrite_testing::injectFault(Fault::None);
+
+    QVERIFY(!outcome.replaced);
+    const QString error = QString::fromStdString(outcome.error);
+    QVERIFY2(error.startsWith(message), qPrintable(error));
+    QVERIFY2(error.contains(QString::fromStdString(
+                 std::make_error_code(std::errc::no_space_on_device).message())),
+             qPrintable(error));
+    QCOMPARE(text(outcome.gameFile), game);
+    QCOMPARE(readBytes(game), oldGameBytes);
+    QCOMPARE(QFileInfo(text(outcome.restorePoint)).absolutePath(), restoredConfigs());
+    QCOMPARE(readBytes(text(outcome.restorePoint)), oldGameBytes);
+    QCOMPARE(folderEntries(restoredConfigs()),
+             QStringList({text(outcome.restorePoint.filename()), QStringLiteral("копія.xml")}));
 }
 
 void RestorePointTest::takenName_data()
@@ -291,6 +330,67 @@ void RestorePointTest::takenName()
         return;
     }
     QFAIL("the clock moved on during every attempt");
+}
+
+void RestorePointTest::nameTakenJustBeforeCommit_data()
+{
+    QTest::addColumn<QString>("command"); // "restore point" or "backup"
+    QTest::addColumn<QString>("appears"); // what another program puts there: "other" or "same"
+
+    for (const char* command : {"restore point", "backup"}) {
+        QTest::addRow("%s: other bytes", command) << command << "other";
+        QTest::addRow("%s: the same bytes", command) << command << "same";
+    }
+}
+
+// Another program (a second Tarnwick, a sync tool) creates the chosen name after it was found
+// free and before the copy gets it: its file survives and the copy takes the next number, unless
+// that file already holds the same bytes and so is the copy.
+void RestorePointTest::nameTakenJustBeforeCommit()
+{
+    QFETCH(QString, command);
+    QFETCH(QString, appears);
+    TestEnvironment env;
+    // Well-formed, so that the backup's own check of the game file passes without a box.
+    const QString game = env.writeGameFile(newConfig);
+    const QByteArray theirs = appears == QLatin1String("same") ? newConfig : QByteArray("other");
+    QString taken;
+    safewrite_testing::beforeNextCommit([&](const fs::path&, const fs::path& target) {
+        taken = text(target);
+        QFile file(taken);
+        QVERIFY(file.open(QIODevice::WriteOnly) && file.write(theirs) == theirs.size());
+    });
+
+    ModalResponder responder;
+    fs::path made;
+    QString message;
+    try {
+        made = command == QLatin1String("backup") ? BackupManager().createBackup()
+                                                  : makeRestorePoint(utf8ToPath(game.toStdString()));
+    } catch (const std::runtime_error& error) {
+        message = QString::fromUtf8(error.what());
+    }
+    safewrite_testing::beforeNextCommit(nullptr);
+
+    QCOMPARE(message, QString());
+    QVERIFY(!taken.isEmpty());
+    const QString takenName = QFileInfo(taken).fileName();
+    // The name of the second itself, which was free when the copy chose it.
+    QVERIFY2(QRegularExpression(QStringLiteral(R"(^preferences_\d{4}_\d\d_\d\d_\d{6}\.xml$)"))
+                     .match(takenName)
+                     .hasMatch(),
+             qPrintable(takenName));
+    QCOMPARE(readBytes(taken), theirs);
+    QCOMPARE(readBytes(text(made)), newConfig);
+    if (appears == QLatin1String("same")) {
+        QCOMPARE(QFileInfo(text(made)).fileName(), takenName);
+        QCOMPARE(folderEntries(restoredConfigs()), QStringList{takenName});
+    } else {
+        const QString numbered = takenName.chopped(4) + QStringLiteral("_02.xml");
+        QCOMPARE(QFileInfo(text(made)).fileName(), numbered);
+        QCOMPARE(folderEntries(restoredConfigs()), QStringList({takenName, numbered}));
+    }
+    QCOMPARE(responder.seen().size() + responder.unexpected().size(), 0);
 }
 
 QTEST_MAIN(RestorePointTest)
