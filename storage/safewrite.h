@@ -1,6 +1,7 @@
 #pragma once
 
 #include <filesystem>
+#include <functional>
 #include <string>
 #include <string_view>
 
@@ -12,6 +13,22 @@
 // may not write, is refused, and a replaced target keeps its permissions. A symbolic link is
 // followed: the file it leads to is replaced and the link stays.
 void writeFileReplacing(const std::filesystem::path& target, std::string_view bytes);
+
+// Takes the new content of a file piece by piece.
+class ByteSink
+{
+public:
+    virtual void write(std::string_view bytes) = 0;
+
+protected:
+    ~ByteSink() = default;
+};
+
+// As writeFileReplacing, with the new bytes streamed: produce hands them to the sink in pieces,
+// which reach the temporary file through a modest buffer, so that a large file is never held in
+// memory whole. An exception thrown by produce fails the write like any other and passes on.
+void writeFileReplacing(const std::filesystem::path& target,
+                        const std::function<void(ByteSink&)>& produce);
 
 // The whole content of a file, read in binary. Throws std::filesystem::filesystem_error.
 std::string readFileBytes(const std::filesystem::path& source);
