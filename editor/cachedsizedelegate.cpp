@@ -1,6 +1,5 @@
 #include "editor/cachedsizedelegate.h"
 
-#include <QFont>
 #include <QVariant>
 
 CachedSizeDelegate::CachedSizeDelegate(QObject* parent) : QStyledItemDelegate(parent) {}
@@ -8,13 +7,19 @@ CachedSizeDelegate::CachedSizeDelegate(QObject* parent) : QStyledItemDelegate(pa
 QSize CachedSizeDelegate::sizeHint(const QStyleOptionViewItem& option,
                                    const QModelIndex& index) const
 {
-    const QVariant fontData = index.data(Qt::FontRole);
-    const QFont font = fontData.isValid() ? qvariant_cast<QFont>(fontData) : option.font;
-    const QPair<QString, QString> key(index.data(Qt::DisplayRole).toString(), font.key());
-    const auto found = sizes_.constFind(key);
+    // Few rows (the categories) carry a font of their own.
+    if (index.data(Qt::FontRole).isValid())
+        return QStyledItemDelegate::sizeHint(option, index);
+    // Comparing fonts is cheap where QFont::key() builds a long string on every call.
+    if (!(option.font == font_)) {
+        font_ = option.font;
+        sizes_.clear();
+    }
+    const QString text = index.data(Qt::DisplayRole).toString();
+    const auto found = sizes_.constFind(text);
     if (found != sizes_.constEnd())
         return *found;
     const QSize size = QStyledItemDelegate::sizeHint(option, index);
-    sizes_.insert(key, size);
+    sizes_.insert(text, size);
     return size;
 }

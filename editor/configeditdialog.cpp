@@ -126,6 +126,9 @@ ConfigEditDialog::ConfigEditDialog(const FilteredSettings& settings,
     ui->settingsTreeWidget->header()->setSectionResizeMode(0, QHeaderView::ResizeToContents);
     ui->settingsTreeWidget->header()->setStretchLastSection(true);
     ui->settingsTreeWidget->setAlternatingRowColors(true);
+    // Every row is one line of text in the same font size, so the view need not ask each row
+    // for its height; with tens of thousands of rows that asking was most of the layout.
+    ui->settingsTreeWidget->setUniformRowHeights(true);
 
     populateTree();
 
@@ -205,7 +208,8 @@ void ConfigEditDialog::populateTree()
         tree->addTopLevelItem(categoryItem);
         categoryItem->setExpanded(true);
     }
-    tree->resizeColumnToContents(0);
+    // The name column's resize mode fits it when the tree is first laid out; fitting it here as
+    // well laid out every row twice.
 }
 
 void ConfigEditDialog::onSaveClicked()

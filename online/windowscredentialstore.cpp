@@ -1,6 +1,7 @@
 #include "online/windowscredentialstore.h"
 
 #include <QByteArray>
+#include <QByteArrayView>
 #include <QtDebug>
 // wincred.h needs the types windows.h declares first.
 // clang-format off
@@ -19,9 +20,24 @@ const wchar_t* wide(const QString& text)
     return reinterpret_cast<const wchar_t*>(text.utf16());
 }
 
-QString lastErrorText()
+// The code of the call that has just returned. Taken before anything else runs: logging calls
+// into Windows (Qt's message handler writes through OutputDebugString) and may overwrite it.
+DWORD outcomeOf(BOOL succeeded)
 {
-    return QStringLiteral("error %1").arg(GetLastError());
+    return succeeded ? ERROR_SUCCESS : GetLastError();
+}
+
+QString errorText(DWORD error)
+{
+    return QStringLiteral("error %1").arg(error);
+}
+
+// A secret's bytes are overwritten before their memory goes back to the heap, where a crash dump
+// or the next allocation could show them.
+void wipe(void* bytes, std::size_t size)
+{
+    if (bytes != nullptr && size != 0)
+        SecureZeroMemory(bytes, static_cast<SIZE_T>(size));
 }
 
 } // namespace
@@ -34,16 +50,22 @@ QString WindowsCredentialStore::read(const QString& key)
 {
     const QString target = targetName(key);
     PCREDENTIALW credential = nullptr;
-    if (!CredReadW(wide(target), CRED_TYPE_GENERIC, 0, &credential)) {
-        if (GetLastError() != ERROR_NOT_FOUND) {
-            qWarning() << "Reading the credential" << key << "failed:" << lastErrorText();
-        }
+    lastError_ = outcomeOf(CredReadW(wide(target), CRED_TYPE_GENERIC, 0, &credential));
+    if (lastError_ == ERROR_NOT_FOUND) {
+        qDebug() << "No credential is stored for" << key;
         return {};
     }
-    const QByteArray blob(reinterpret_cast<const char*>(credential->CredentialBlob),
-                          static_cast<int>(credential->CredentialBlobSize));
+    if (lastError_ != ERROR_SUCCESS) {
+        qWarning() << "Reading the credential" << key << "failed:" << errorText(lastError_);
+        return {};
+    }
+    // Decoded straight from the store's buffer, so that no other copy of the bytes is left.
+    const QString value = QString::fromUtf8(
+        QByteArrayView(reinterpret_cast<const char*>(credential->CredentialBlob),
+                       static_cast<qsizetype>(credential->CredentialBlobSize)));
+    wipe(credential->CredentialBlob, credential->CredentialBlobSize);
     CredFree(credential);
-    return QString::fromUtf8(blob);
+    return value;
 }
 
 bool WindowsCredentialStore::write(const QString& key, const QString& value)
@@ -51,7 +73,8 @@ bool WindowsCredentialStore::write(const QString& key, const QString& value)
     const QString target = targetName(key);
     QByteArray blob = value.toUtf8();
     if (blob.size() > kMaxBlobBytes) {
-        SecureZeroMemory(blob.data(), static_cast<SIZE_T>(blob.size()));
+        wipe(blob.data(), static_cast<std::size_t>(blob.size()));
+        lastError_ = ERROR_INVALID_PARAMETER;
         qWarning() << "The credential" << key << "is too long to store";
         return false;
     }
@@ -64,20 +87,25 @@ bool WindowsCredentialStore::write(const QString& key, const QString& value)
     // Kept for this user on this machine, not carried to other machines with a roaming profile.
     credential.Persist = CRED_PERSIST_LOCAL_MACHINE;
     credential.UserName = const_cast<wchar_t*>(wide(userName));
-    const bool written = CredWriteW(&credential, 0);
-    SecureZeroMemory(blob.data(), static_cast<SIZE_T>(blob.size()));
-    if (!written) {
-        qWarning() << "Storing the credential" << key << "failed:" << lastErrorText();
+    lastError_ = outcomeOf(CredWriteW(&credential, 0));
+    wipe(blob.data(), static_cast<std::size_t>(blob.size()));
+    if (lastError_ != ERROR_SUCCESS) {
+        qWarning() << "Storing the credential" << key << "failed:" << errorText(lastError_);
+        return false;
     }
-    return written;
+    return true;
 }
 
 bool WindowsCredentialStore::remove(const QString& key)
 {
-    if (CredDeleteW(wide(targetName(key)), CRED_TYPE_GENERIC, 0) ||
-        GetLastError() == ERROR_NOT_FOUND) {
+    lastError_ = outcomeOf(CredDeleteW(wide(targetName(key)), CRED_TYPE_GENERIC, 0));
+    if (lastError_ == ERROR_NOT_FOUND) {
+        qDebug() << "No credential to remove for" << key;
         return true;
     }
-    qWarning() << "Removing the credential" << key << "failed:" << lastErrorText();
-    return false;
+    if (lastError_ != ERROR_SUCCESS) {
+        qWarning() << "Removing the credential" << key << "failed:" << errorText(lastError_);
+        return false;
+    }
+    return true;
 }

@@ -18,6 +18,12 @@ public:
     // The name under which the Credential Manager keeps the key.
     QString targetName(const QString& key) const { return prefix_ + key; }
 
+    // The Windows error code the last read, write or remove ended with: 0 (ERROR_SUCCESS),
+    // ERROR_NOT_FOUND (1168) when nothing was stored under the key, ERROR_INVALID_PARAMETER for
+    // a value too long to store, or the code of the call that failed.
+    unsigned long lastError() const { return lastError_; }
+
 private:
     QString prefix_;
+    unsigned long lastError_ = 0;
 };

@@ -143,13 +143,19 @@ Pairs readCategory(const char* category, const pugi::xml_node& node)
     return pairs;
 }
 
-struct StringWriter : pugi::xml_writer
+// pugixml's serialiser writing straight into the safe write's temporary file.
+class SinkWriter : public pugi::xml_writer
 {
+public:
+    explicit SinkWriter(ByteSink& sink) : sink_(sink) {}
+
     void write(const void* data, std::size_t size) override
     {
-        text.append(static_cast<const char*>(data), size);
+        sink_.write(std::string_view(static_cast<const char*>(data), size));
     }
-    std::string text;
+
+private:
+    ByteSink& sink_;
 };
 
 void warn(const std::string& text)
@@ -355,15 +361,13 @@ void ConfigEditor::saveFilteredSettings(const fs::path& configPath,
         writeCategory(index, node, category, pairs);
     }
 
-    // Serialised in memory first: the file is replaced only once the new bytes are complete.
-    StringWriter bytes;
-    std::error_code sizeUnknown;
-    const std::uintmax_t oldSize = fs::file_size(configPath, sizeUnknown);
-    if (!sizeUnknown)
-        bytes.text.reserve(static_cast<std::size_t>(oldSize + oldSize / 8));
-    document.save(bytes, "\t", pugi::format_default, pugi::encoding_auto);
+    // Serialised straight into the temporary file: the target is replaced only once the new
+    // bytes are complete, so they need not be gathered in memory first.
     try {
-        writeFileReplacing(configPath, bytes.text);
+        writeFileReplacing(configPath, [&document](ByteSink& sink) {
+            SinkWriter writer(sink);
+            document.save(writer, "\t", pugi::format_default, pugi::encoding_auto);
+        });
     } catch (const std::exception& error) {
         std::cerr << "saveFilteredSettings: " << error.what() << std::endl;
         std::string message = "Не вдалося зберегти зміни у файл: " + pathToUtf8(configPath);

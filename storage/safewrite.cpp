@@ -6,6 +6,7 @@
 #include <cstdio>
 #include <fstream>
 #include <functional>
+#include <memory>
 #include <random>
 #include <string>
 #include <system_error>
@@ -138,11 +139,13 @@ int creationError(const fs::path& folder, int error)
     return error;
 }
 
-// A file descriptor for a new, exclusively created file, closed on every path out.
-class TemporaryFile
+// A file descriptor for a new, exclusively created file, closed on every path out. Bytes written
+// to it gather in a buffer of a fixed, modest size before they go to the file.
+class TemporaryFile final : public ByteSink
 {
 public:
     TemporaryFile(const fs::path& folder, const fs::path& targetName, Fault armed)
+        : armed_(armed)
     {
         for (int attempt = 0; attempt < 100; ++attempt) {
             path_ = folder / fs::u8path("." + targetName.u8string() + ".tmp-" + randomSuffix());
@@ -174,29 +177,23 @@ public:
     TemporaryFile(const TemporaryFile&) = delete;
     TemporaryFile& operator=(const TemporaryFile&) = delete;
 
-    void write(std::string_view bytes, Fault armed)
+    void write(std::string_view bytes) override
     {
-        if (armed == Fault::Write)
-            fail("cannot write temporary file", path_, ENOSPC);
-        while (!bytes.empty()) {
-            const unsigned chunk =
-                static_cast<unsigned>(std::min<std::size_t>(bytes.size(), 1u << 30));
-#ifdef _WIN32
-            const int written = _write(fd_, bytes.data(), chunk);
-#else
-            const ssize_t written = ::write(fd_, bytes.data(), chunk);
-#endif
-            if (written < 0) {
-                if (errno == EINTR)
-                    continue;
-                fail("cannot write temporary file", path_, errno);
+        if (bytes.size() > kBufferSize - buffered_) {
+            flush();
+            // A piece larger than the buffer goes straight through.
+            if (bytes.size() >= kBufferSize) {
+                writeToFile(bytes);
+                return;
             }
-            bytes.remove_prefix(static_cast<std::size_t>(written));
         }
+        std::copy(bytes.begin(), bytes.end(), buffer_.get() + buffered_);
+        buffered_ += bytes.size();
     }
 
     void syncAndClose(Fault armed)
     {
+        flush();
         if (armed == Fault::Sync)
             fail("cannot flush temporary file", path_, EIO);
 #ifdef _WIN32
@@ -222,6 +219,37 @@ public:
     }
 
 private:
+    // Large enough that a 20 MB file takes a few hundred system calls, small enough to stay in
+    // the cache and out of the way of the page-fault cost a file-sized buffer has.
+    static constexpr std::size_t kBufferSize = 64 * 1024;
+
+    void flush()
+    {
+        writeToFile(std::string_view(buffer_.get(), buffered_));
+        buffered_ = 0;
+    }
+
+    void writeToFile(std::string_view bytes)
+    {
+        if (armed_ == Fault::Write)
+            fail("cannot write temporary file", path_, ENOSPC);
+        while (!bytes.empty()) {
+            const unsigned chunk =
+                static_cast<unsigned>(std::min<std::size_t>(bytes.size(), 1u << 30));
+#ifdef _WIN32
+            const int written = _write(fd_, bytes.data(), chunk);
+#else
+            const ssize_t written = ::write(fd_, bytes.data(), chunk);
+#endif
+            if (written < 0) {
+                if (errno == EINTR)
+                    continue;
+                fail("cannot write temporary file", path_, errno);
+            }
+            bytes.remove_prefix(static_cast<std::size_t>(written));
+        }
+    }
+
     void closeQuietly()
     {
         if (fd_ < 0)
@@ -237,6 +265,9 @@ private:
     fs::path path_;
     int fd_ = -1;
     bool committed_ = false;
+    Fault armed_;
+    std::unique_ptr<char[]> buffer_{new char[kBufferSize]};
+    std::size_t buffered_ = 0;
 };
 
 #ifdef _WIN32
@@ -401,6 +432,11 @@ fs::path folderOf(const fs::path& file)
 
 void writeFileReplacing(const fs::path& requested, std::string_view bytes)
 {
+    writeFileReplacing(requested, [bytes](ByteSink& sink) { sink.write(bytes); });
+}
+
+void writeFileReplacing(const fs::path& requested, const std::function<void(ByteSink&)>& produce)
+{
     Fault armed = takeInjectedFault();
 
     const fs::path target = finalTarget(requested);
@@ -415,7 +451,7 @@ void writeFileReplacing(const fs::path& requested, std::string_view bytes)
 
     const fs::path folder = folderOf(target);
     TemporaryFile temporary(folder, target.filename(), armed);
-    temporary.write(bytes, armed);
+    produce(temporary);
     temporary.syncAndClose(armed);
     if (replacing)
         fs::permissions(temporary.path(), status.permissions(), fs::perm_options::replace);
@@ -430,7 +466,7 @@ bool writeNewFile(const fs::path& path, std::string_view bytes)
 
     const fs::path folder = folderOf(path);
     TemporaryFile temporary(folder, path.filename(), armed);
-    temporary.write(bytes, armed);
+    temporary.write(bytes);
     temporary.syncAndClose(armed);
     if (!renameWithoutReplacing(temporary.path(), path, armed))
         return false;

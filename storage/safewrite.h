@@ -30,6 +30,22 @@ bool writeNewFile(const std::filesystem::path& path, std::string_view bytes);
 std::filesystem::path finalPathOf(const std::filesystem::path& existing);
 #endif
 
+// Takes the new content of a file piece by piece.
+class ByteSink
+{
+public:
+    virtual void write(std::string_view bytes) = 0;
+
+protected:
+    ~ByteSink() = default;
+};
+
+// As writeFileReplacing, with the new bytes streamed: produce hands them to the sink in pieces,
+// which reach the temporary file through a modest buffer, so that a large file is never held in
+// memory whole. An exception thrown by produce fails the write like any other and passes on.
+void writeFileReplacing(const std::filesystem::path& target,
+                        const std::function<void(ByteSink&)>& produce);
+
 // The whole content of a file, read in binary. Throws std::filesystem::filesystem_error.
 std::string readFileBytes(const std::filesystem::path& source);
 

@@ -24,6 +24,8 @@ private slots:
     void storedAsGenericCredentialUnderOwnName();
     void keysDoNotSeeEachOther();
     void tooLongKey_refusedAndEarlierKeptUnchanged();
+    void missingKey_reasonTakenBeforeLogging_data();
+    void missingKey_reasonTakenBeforeLogging();
 
 private:
     QString prefix_;
@@ -107,6 +109,46 @@ void TestWindowsCredentialStore::tooLongKey_refusedAndEarlierKeptUnchanged()
     QTest::ignoreMessage(QtWarningMsg, "The credential \"a\" is too long to store");
     QVERIFY(!store_->write(QStringLiteral("a"), QString(2561, QLatin1Char('x'))));
     QCOMPARE(store_->read(QStringLiteral("a")), QStringLiteral("earlier"));
+}
+
+// Qt's message handler on Windows writes through OutputDebugString, which may change the
+// thread's last error; this one changes it on purpose, so that a reason taken after logging is
+// the wrong one.
+static QStringList loggedMessages;
+static void overwriteLastErrorWhenLogging(QtMsgType, const QMessageLogContext&,
+                                          const QString& message)
+{
+    loggedMessages << message;
+    SetLastError(ERROR_ACCESS_DENIED);
+}
+
+void TestWindowsCredentialStore::missingKey_reasonTakenBeforeLogging_data()
+{
+    QTest::addColumn<QString>("call");
+    QTest::newRow("read") << "read";
+    QTest::newRow("remove") << "remove";
+}
+
+void TestWindowsCredentialStore::missingKey_reasonTakenBeforeLogging()
+{
+    QFETCH(QString, call);
+    QVERIFY(store_->write(QStringLiteral("b"), QStringLiteral("stored")));
+    QCOMPARE(store_->lastError(), 0ul);
+
+    loggedMessages.clear();
+    const QtMessageHandler previous = qInstallMessageHandler(overwriteLastErrorWhenLogging);
+    const bool succeeded = call == QLatin1String("read")
+                               ? store_->read(QStringLiteral("a")).isNull()
+                               : store_->remove(QStringLiteral("a"));
+    const unsigned long reason = store_->lastError();
+    qInstallMessageHandler(previous);
+
+    QVERIFY(succeeded);
+    QVERIFY2(!loggedMessages.isEmpty(), "the call logged nothing after the store's answer");
+    QCOMPARE(reason, static_cast<unsigned long>(ERROR_NOT_FOUND));
+    // A key that is there is still read as it was stored.
+    QCOMPARE(store_->read(QStringLiteral("b")), QStringLiteral("stored"));
+    QCOMPARE(store_->lastError(), 0ul);
 }
 
 QTEST_APPLESS_MAIN(TestWindowsCredentialStore)

@@ -3,6 +3,9 @@
 #include <QFileInfo>
 #include <QTest>
 #include <filesystem>
+#include <stdexcept>
+#include <string>
+#include <string_view>
 #include <system_error>
 
 #ifndef _WIN32
@@ -28,6 +31,9 @@ private slots:
     void failureLeavesTargetUntouched();
     void refusesWhatItMustNotReplace_data();
     void refusesWhatItMustNotReplace();
+    void streamedPiecesArriveWholeAndInOrder_data();
+    void streamedPiecesArriveWholeAndInOrder();
+    void producerFailingMidwayLeavesTargetUntouched();
     void copyReplacesTargetWithSourceBytes();
     void copyFromMissingSourceLeavesTargetUntouched();
     void symbolicLinkReplacesItsTarget_data();
@@ -107,6 +113,59 @@ void SafeWriteTest::failureLeavesTargetUntouched()
     // The fault fired once; the next write goes through.
     writeFileReplacing(local("prefs.xml"), "replacement");
     QCOMPARE(readBytes(target), QByteArray("replacement"));
+}
+
+void SafeWriteTest::streamedPiecesArriveWholeAndInOrder_data()
+{
+    // Sizes of the pieces handed over one after another, around the 64 KiB the writer buffers.
+    QTest::addColumn<QList<int>>("pieces");
+    QTest::newRow("nothing") << QList<int>{};
+    QTest::newRow("small pieces filling the buffer several times") << QList<int>(5000, 37);
+    QTest::newRow("exactly one buffer, then one byte") << QList<int>{65536, 1};
+    QTest::newRow("small, larger than the buffer, small")
+        << QList<int>{3, 65535, 200000, 0, 7, 65530, 9};
+}
+
+void SafeWriteTest::streamedPiecesArriveWholeAndInOrder()
+{
+    QFETCH(QList<int>, pieces);
+    TestEnvironment env;
+    env.writeFile(QStringLiteral("prefs.xml"), "old");
+    QByteArray expected;
+    for (int i = 0; i < pieces.size(); ++i)
+        for (int j = 0; j < pieces[i]; ++j)
+            expected += char('a' + (i + j) % 26);
+
+    writeFileReplacing(local("prefs.xml"), [&](ByteSink& sink) {
+        qsizetype offset = 0;
+        for (int size : pieces) {
+            sink.write(std::string_view(expected.constData() + offset, size_t(size)));
+            offset += size;
+        }
+    });
+
+    QCOMPARE(readBytes(QStringLiteral("prefs.xml")), expected);
+    QCOMPARE(folderEntries(env.workDir()), QStringList{QStringLiteral("prefs.xml")});
+}
+
+// Whatever made the bytes gave up after some of them had reached the temporary file.
+void SafeWriteTest::producerFailingMidwayLeavesTargetUntouched()
+{
+    TestEnvironment env;
+    const QString target = env.writeFile(QStringLiteral("prefs.xml"), "original bytes");
+
+    try {
+        writeFileReplacing(local("prefs.xml"), [](ByteSink& sink) {
+            sink.write(std::string(300000, 'x'));
+            throw std::runtime_error("serialising failed");
+        });
+        QFAIL("the producer's failure did not pass on");
+    } catch (const std::runtime_error& error) {
+        QCOMPARE(error.what(), "serialising failed");
+    }
+
+    QCOMPARE(readBytes(target), QByteArray("original bytes"));
+    QCOMPARE(folderEntries(env.workDir()), QStringList{QStringLiteral("prefs.xml")});
 }
 
 void SafeWriteTest::refusesWhatItMustNotReplace_data()
