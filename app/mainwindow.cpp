@@ -8,6 +8,7 @@
 #include "online/helpdialog.h"
 #include "online/statsdialog.h"
 #include "storage/pathtext.h"
+#include "tarnwick/version.h"
 #include "ui_mainwindow.h"
 #include "validation/plainmessagebox.h"
 
@@ -46,6 +47,7 @@ MainWindow::MainWindow(QWidget* parent) : QMainWindow(parent), ui(new Ui::MainWi
     setupConnections();
     setupSettingsMenu();
     setupToolsMenu();
+    setupHelpMenu();
     onCheckFoldersClicked();
     loadUsername();
 
@@ -116,12 +118,18 @@ template <typename Dialog>
 void MainWindow::runDialog(const QString& openingText, const char* operation,
                            const QString& closedText)
 {
-    appendLog(openingText);
-    logger_.logOperation(operation, true, "");
-    {
+    runLogged(openingText, operation, closedText, [this] {
         Dialog dialog(this);
         dialog.exec();
-    }
+    });
+}
+
+void MainWindow::runLogged(const QString& openingText, const char* operation,
+                           const QString& closedText, const std::function<void()>& show)
+{
+    appendLog(openingText);
+    logger_.logOperation(operation, true, "");
+    show();
     appendLog(closedText);
 }
 
@@ -781,4 +789,50 @@ void MainWindow::onCompareConfigTriggered()
     appendLog(QStringLiteral("Вікно порівняння закрито."));
     if (applyRequested)
         applyUserConfig(chosen);
+}
+
+void MainWindow::setupHelpMenu()
+{
+    QMenu* helpMenu = ui->menubar->addMenu(QStringLiteral("Довідка"));
+    helpMenu->setObjectName(QStringLiteral("helpMenu"));
+    QAction* aboutAction = helpMenu->addAction(QStringLiteral("Про Tarnwick..."));
+    aboutAction->setObjectName(QStringLiteral("aboutAction"));
+    aboutAction->setMenuRole(QAction::AboutRole);
+    connect(aboutAction, &QAction::triggered, this, &MainWindow::onAboutTriggered);
+    QAction* aboutQtAction = helpMenu->addAction(QStringLiteral("Про Qt..."));
+    aboutQtAction->setObjectName(QStringLiteral("aboutQtAction"));
+    aboutQtAction->setMenuRole(QAction::AboutQtRole);
+    connect(aboutQtAction, &QAction::triggered, this, &MainWindow::onAboutQtTriggered);
+}
+
+void MainWindow::onAboutTriggered()
+{
+#ifdef Q_OS_WIN
+    const QString whereLicences = QStringLiteral(
+        "Тексти ліцензій Tarnwick і бібліотек, що входять до пакета, лежать у папці licenses "
+        "поруч із tarnwick.exe.");
+#else
+    const QString whereLicences =
+        QStringLiteral("Текст ліцензії лежить у файлі LICENSE поруч із вихідним кодом програми.");
+#endif
+    const QString text =
+        QStringLiteral("Tarnwick %1\n\n"
+                       "Помічник гравця World of Tanks: робить резервні копії файлу налаштувань "
+                       "гри, показує, редагує й перевіряє його, шукає статистику гравців і "
+                       "відповідає на запитання в чаті з AI Помічником.\n\n"
+                       "Ліцензія: GPL-3.0-or-later\n"
+                       "Програма постачається без жодних гарантій.\n%2")
+            .arg(QStringLiteral(TARNWICK_VERSION), whereLicences);
+    runLogged(QStringLiteral("Відкриття вікна про програму..."), "MainWindow::ShowAbout",
+              QStringLiteral("Вікно про програму закрито."), [this, &text] {
+                  showPlainMessage(this, QMessageBox::Information, QStringLiteral("Про Tarnwick"),
+                                   text);
+              });
+}
+
+void MainWindow::onAboutQtTriggered()
+{
+    runLogged(QStringLiteral("Відкриття вікна про Qt..."), "MainWindow::ShowAboutQt",
+              QStringLiteral("Вікно про Qt закрито."),
+              [this] { QMessageBox::aboutQt(this, QStringLiteral("Про Qt")); });
 }

@@ -11,6 +11,7 @@
 #include <QMainWindow>
 #include <QString>
 #include <filesystem>
+#include <functional>
 #include <string>
 
 QT_BEGIN_NAMESPACE
@@ -44,17 +45,23 @@ private slots:
     void onAIChatButtonClicked();
     void onApiKeysTriggered();
     void onCompareConfigTriggered();
+    void onAboutTriggered();
+    void onAboutQtTriggered();
 
 private:
     void setupConnections();
     void setupSettingsMenu();
     void setupToolsMenu();
+    void setupHelpMenu();
     void appendLog(const QString& message);
     void loadUsername();
     void showMessage(const QString& title, const QString& text, bool warning);
     // Opens a modal dialog, logging its opening and its closing.
     template <typename Dialog>
     void runDialog(const QString& openingText, const char* operation, const QString& closedText);
+    // Runs a modal window shown by show, logged as runDialog logs a dialog.
+    void runLogged(const QString& openingText, const char* operation, const QString& closedText,
+                   const std::function<void()>& show);
     QString selectBackupFile();
     void displayFilteredSettings(const std::filesystem::path& filePath,
                                  const std::string& titlePrefix);

@@ -1,5 +1,7 @@
 #include "online/helpdialog.h"
 
+#include "tarnwick/version.h"
+
 #include <QHBoxLayout>
 #include <QPushButton>
 #include <QSpacerItem>
@@ -8,7 +10,7 @@
 
 namespace {
 
-// The backticks and asterisks are shown as typed.
+// The backticks and asterisks are shown as typed; {version} is the major and minor version.
 const char kHelpHtml[] = R"(
     <h1>Довідка та Часті Питання (FAQ)</h1>
 
@@ -54,7 +56,7 @@ const char kHelpHtml[] = R"(
     <p>В: Він налаштований відповідати на запитання, пов'язані з грою World of Tanks: про танки, їх характеристики, ігрові механіки, тактики, поради для гравців тощо. Помічник уникатиме тем, не пов'язаних з грою. Якість відповідей залежить від можливостей моделі Google Gemini.</p>
 
     <hr>
-    <p><i>Версія програми: 1.0</i></p>
+    <p><i>Версія програми: {version}</i></p>
     )";
 
 } // namespace
@@ -93,6 +95,9 @@ void HelpDialog::setupUi()
 
 void HelpDialog::loadHelpContent()
 {
-    helpView->setHtml(QString::fromUtf8(kHelpHtml));
+    const QString version =
+        QStringLiteral("%1.%2").arg(TARNWICK_VERSION_MAJOR).arg(TARNWICK_VERSION_MINOR);
+    helpView->setHtml(
+        QString::fromUtf8(kHelpHtml).replace(QStringLiteral("{version}"), version));
     helpView->moveCursor(QTextCursor::Start);
 }

@@ -111,9 +111,9 @@ void CompareCommandTest::menu_toolsComesAfterSettings()
     QStringList menus;
     for (QAction* action : window.menuBar()->actions())
         menus << action->text();
-    QCOMPARE(menus, (QStringList{"Налаштування", "Інструменти"}));
+    QCOMPARE(menus, (QStringList{"Налаштування", "Інструменти", "Довідка"}));
 
-    const QMenu* tools = window.menuBar()->actions().last()->menu();
+    const QMenu* tools = window.menuBar()->actions().at(1)->menu();
     QCOMPARE(tools->actions().size(), 1);
     QCOMPARE(tools->actions()[0]->text(), QStringLiteral("Порівняти з поточним конфігом..."));
     QCOMPARE(tools->actions()[0]->objectName(), QStringLiteral("compareConfigAction"));

@@ -7,6 +7,7 @@
 #include <QMenuBar>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QRegularExpression>
 #include <QStandardPaths>
 #include <QTest>
 #include <memory>
@@ -69,7 +70,10 @@ private slots:
     void exit_logsExitThenApplicationExit();
     void dialogCommand_logsTwoLinesAndOneRecord_data();
     void dialogCommand_logsTwoLinesAndOneRecord();
-    void menus_settingsThenTools();
+    void menus_settingsToolsThenHelp();
+    void helpMenuCommand_logsTwoLinesAndOneRecord_data();
+    void helpMenuCommand_logsTwoLinesAndOneRecord();
+    void about_namesVersionPurposeAndLicence();
     void apiKeys_keySetInDialogIsUsedByNextStatsDialog_data();
     void apiKeys_keySetInDialogIsUsedByNextStatsDialog();
 
@@ -369,21 +373,105 @@ void TestDialogCommands::dialogCommand_logsTwoLinesAndOneRecord()
     QVERIFY(window.findChildren<QDialog*>().isEmpty()); // destroyed once closed
 }
 
-void TestDialogCommands::menus_settingsThenTools()
+void TestDialogCommands::menus_settingsToolsThenHelp()
 {
     MainWindow window;
-    const QList<QAction*> menus = window.menuBar()->actions();
-    QCOMPARE(menus.size(), 2);
-    QCOMPARE(menus[0]->text(), QString("Налаштування"));
-    const QList<QAction*> settings = menus[0]->menu()->actions();
-    QCOMPARE(settings.size(), 1);
-    QCOMPARE(settings[0]->text(), QString("Ключі API..."));
-    QCOMPARE(settings[0]->objectName(), QString("apiKeysAction"));
-    QCOMPARE(menus[1]->text(), QString("Інструменти"));
-    const QList<QAction*> tools = menus[1]->menu()->actions();
-    QCOMPARE(tools.size(), 1);
-    QCOMPARE(tools[0]->text(), QString("Порівняти з поточним конфігом..."));
-    QCOMPARE(tools[0]->objectName(), QString("compareConfigAction"));
+    QStringList menus; // "menu: action (object name), ..."
+    for (QAction* menu : window.menuBar()->actions()) {
+        QStringList entries;
+        for (QAction* action : menu->menu()->actions())
+            entries << action->text() + " (" + action->objectName() + ")";
+        menus << menu->text() + ": " + entries.join(", ");
+    }
+    QCOMPARE(menus,
+             (QStringList{"Налаштування: Ключі API... (apiKeysAction)",
+                          "Інструменти: Порівняти з поточним конфігом... (compareConfigAction)",
+                          "Довідка: Про Tarnwick... (aboutAction), Про Qt... (aboutQtAction)"}));
+}
+
+void TestDialogCommands::helpMenuCommand_logsTwoLinesAndOneRecord_data()
+{
+    QTest::addColumn<QString>("action");
+    QTest::addColumn<QString>("boxKind");
+    QTest::addColumn<QString>("boxTitle");
+    QTest::addColumn<QString>("boxTextPart");
+    QTest::addColumn<QString>("opening");
+    QTest::addColumn<QString>("operation");
+    QTest::addColumn<QString>("closing");
+
+    QTest::newRow("about") << "aboutAction"
+                           << "information"
+                           << "Про Tarnwick" << QString("Tarnwick ") + TARNWICK_EXPECTED_VERSION
+                           << "Відкриття вікна про програму..."
+                           << "MainWindow::ShowAbout"
+                           << "Вікно про програму закрито.";
+    // Qt's own box, which names the Qt version the program runs with.
+    QTest::newRow("about Qt") << "aboutQtAction"
+                              << "message"
+                              << "Про Qt" << QString("Qt version ") + qVersion()
+                              << "Відкриття вікна про Qt..."
+                              << "MainWindow::ShowAboutQt"
+                              << "Вікно про Qt закрито.";
+}
+
+void TestDialogCommands::helpMenuCommand_logsTwoLinesAndOneRecord()
+{
+    QFETCH(QString, action);
+    QFETCH(QString, boxKind);
+    QFETCH(QString, boxTitle);
+    QFETCH(QString, boxTextPart);
+    QFETCH(QString, opening);
+    QFETCH(QString, operation);
+    QFETCH(QString, closing);
+
+    MainWindow window;
+    const int linesBefore = logTexts(window).size();
+    const int recordsBefore = operationLog().size();
+    ModalResponder responder;
+    responder.press(QMessageBox::Ok);
+
+    window.findChild<QAction*>(action)->trigger();
+
+    QCOMPARE(responder.seen().size(), 1);
+    const SeenBox box = responder.seen()[0];
+    QCOMPARE(box.kind, boxKind);
+    QCOMPARE(box.title, boxTitle);
+    QVERIFY2(box.text.contains(boxTextPart), qPrintable(box.text));
+    QCOMPARE(box.buttons, QStringList{"Ok"});
+    QCOMPARE(responder.unexpected().size(), 0);
+    QCOMPARE(logTexts(window).mid(linesBefore), (QStringList{opening, closing}));
+    QCOMPARE(operationLog().mid(recordsBefore), QList<OperationRecord>{record(operation, true)});
+}
+
+void TestDialogCommands::about_namesVersionPurposeAndLicence()
+{
+    const QString version = TARNWICK_EXPECTED_VERSION;
+    QVERIFY2(QRegularExpression(R"(^\d+\.\d+\.\d+$)").match(version).hasMatch(),
+             qPrintable(version));
+#ifdef Q_OS_WIN
+    const QString licences = "Тексти ліцензій Tarnwick і бібліотек, що входять до пакета, лежать у "
+                             "папці licenses поруч із tarnwick.exe.";
+#else
+    const QString licences =
+        "Текст ліцензії лежить у файлі LICENSE поруч із вихідним кодом програми.";
+#endif
+    const QString expected =
+        "Tarnwick " + version + "\n\n" +
+        "Помічник гравця World of Tanks: робить резервні копії файлу налаштувань гри, показує, "
+        "редагує й перевіряє його, шукає статистику гравців і відповідає на запитання в чаті з "
+        "AI Помічником.\n\n"
+        "Ліцензія: GPL-3.0-or-later\n"
+        "Програма постачається без жодних гарантій.\n" +
+        licences;
+
+    MainWindow window;
+    ModalResponder responder;
+    responder.press(QMessageBox::Ok);
+    window.findChild<QAction*>("aboutAction")->trigger();
+
+    QCOMPARE(responder.seen().size(), 1);
+    QCOMPARE(responder.seen()[0].text, expected);
+    QCOMPARE(responder.seen()[0].textFormat, Qt::PlainText);
 }
 
 void TestDialogCommands::apiKeys_keySetInDialogIsUsedByNextStatsDialog_data()
