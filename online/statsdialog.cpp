@@ -3,7 +3,7 @@
 #include "online/credentials.h"
 #include "online/replyguard.h"
 #include "online/servicesettings.h"
-#include "online/statscharts.h"
+#include "online/statschart.h"
 #include "online/statsreplies.h"
 #include "online/vehicletable.h"
 #include "storage/pathtext.h"
@@ -132,9 +132,22 @@ void StatsDialog::setupUi()
     auto* chartsLayout = new QVBoxLayout(chartsPage);
     chartsStatusLabel = statusLabel(QStringLiteral("chartsStatusLabel"), chartsPage);
     chartsLayout->addWidget(chartsStatusLabel);
-    statsCharts = new StatsCharts(chartsPage);
-    statsCharts->setObjectName(QStringLiteral("statsCharts"));
-    chartsLayout->addWidget(statsCharts, 1);
+    tierChart = new StatsChart(chartsPage);
+    tierChart->setObjectName(QStringLiteral("tierChart"));
+    chartsLayout->addWidget(tierChart, 1);
+    historyChart = new StatsChart(chartsPage);
+    historyChart->setObjectName(QStringLiteral("historyChart"));
+    chartsLayout->addWidget(historyChart, 1);
+    historyHintLabel = new QLabel(
+        QStringLiteral("Графік відсотка перемог за часом з'явиться після другого пошуку цього "
+                       "гравця в цьому регіоні."),
+        chartsPage);
+    historyHintLabel->setObjectName(QStringLiteral("historyHintLabel"));
+    historyHintLabel->setWordWrap(true);
+    historyHintLabel->setAlignment(Qt::AlignCenter);
+    chartsLayout->addWidget(historyHintLabel);
+    tierChart->setData(tierChartData({}));
+    showHistoryChart({});
     resultTabs->addTab(chartsPage, QStringLiteral("Графіки"));
     layout->addWidget(resultTabs);
 
@@ -184,7 +197,8 @@ void StatsDialog::resetForNewSearch()
     vehiclesTable->setRowCount(0);
     vehiclesStatusLabel->hide();
     chartsStatusLabel->hide();
-    statsCharts->clear();
+    tierChart->setData(tierChartData({}));
+    showHistoryChart({});
     disconnect(networkManager, &QNetworkAccessManager::finished, nullptr, nullptr);
     // Disconnected first, so the aborted reply's finished signal reaches no slot.
     if (pendingReply_) {
@@ -391,7 +405,7 @@ void StatsDialog::displayStats()
         html += sinceLastLookHtml(history.earlier, snapshot);
     }
     resultView->setHtml(html);
-    statsCharts->setHistory(history.playerSnapshots);
+    showHistoryChart(history.playerSnapshots);
     requestVehicleStats(accountId);
 }
 
@@ -473,7 +487,7 @@ void StatsDialog::showVehicles(const VehicleEncyclopedia& encyclopedia)
 {
     const QList<VehicleRow> rows = vehicleRows(playedVehicles_, encyclopedia);
     fillVehicleTable(vehiclesTable, rows);
-    statsCharts->setTiers(tierSummaries(rows));
+    tierChart->setData(tierChartData(tierSummaries(rows)));
     if (rows.isEmpty()) {
         setVehiclesStatus(QStringLiteral("Гравець ще не провів жодного бою."), false);
     } else {
@@ -499,6 +513,16 @@ void StatsDialog::setVehiclesStatus(const QString& text, bool error)
     vehiclesStatusLabel->setText(text);
     vehiclesStatusLabel->setStyleSheet(error ? QStringLiteral("color: red;") : QString());
     vehiclesStatusLabel->show();
+}
+
+void StatsDialog::showHistoryChart(const QList<StatsSnapshot>& snapshots)
+{
+    const ChartData data = historyChartData(snapshots);
+    historyChart->setData(data);
+    // One point is no line: the hint says when there will be one.
+    const bool enough = data.line.size() >= 2;
+    historyChart->setVisible(enough);
+    historyHintLabel->setVisible(!enough);
 }
 
 void StatsDialog::finishLookup()

@@ -22,7 +22,7 @@ class QPushButton;
 class QTabWidget;
 class QTableWidget;
 class QTextBrowser;
-class StatsCharts;
+class StatsChart;
 
 // Looks a player up by nickname through the game maker's public API in the chosen region: account
 // id, then statistics, then clan tag, then the statistics per vehicle (and the vehicle
@@ -67,6 +67,7 @@ private:
     void showVehiclesError(const QString& reason);
     void setVehiclesStatus(const QString& text, bool error);
     void finishLookup();
+    void showHistoryChart(const QList<StatsSnapshot>& snapshots);
 
     QComboBox* regionComboBox = nullptr;
     QLineEdit* nicknameEdit = nullptr;
@@ -77,7 +78,9 @@ private:
     QTableWidget* vehiclesTable = nullptr;
     QLabel* vehiclesStatusLabel = nullptr;
     QLabel* chartsStatusLabel = nullptr;
-    StatsCharts* statsCharts = nullptr;
+    StatsChart* tierChart = nullptr;
+    StatsChart* historyChart = nullptr;
+    QLabel* historyHintLabel = nullptr;
     QNetworkAccessManager* networkManager = nullptr;
 
     QString applicationId;

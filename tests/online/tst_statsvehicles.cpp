@@ -1,8 +1,3 @@
-#include <QBarCategoryAxis>
-#include <QBarSeries>
-#include <QBarSet>
-#include <QChart>
-#include <QChartView>
 #include <QComboBox>
 #include <QDir>
 #include <QFile>
@@ -12,19 +7,18 @@
 #include <QJsonObject>
 #include <QLabel>
 #include <QLineEdit>
-#include <QLineSeries>
 #include <QPushButton>
 #include <QSettings>
 #include <QStandardPaths>
 #include <QTabWidget>
 #include <QTableWidget>
 #include <QTextBrowser>
-#include <QValueAxis>
 #include <QtTest>
 #include <memory>
 
 #include "fakehttpserver.h"
 #include "online/credentials.h"
+#include "online/statschart.h"
 #include "online/statsdialog.h"
 #include "testenvironment.h"
 
@@ -464,44 +458,28 @@ void TestStatsVehicles::charts_seriesFromTableAndHistory()
 {
     StatsDialog dialog;
     lookup(dialog);
-    auto* tierView = dialog.findChild<QChartView*>("tierChartView");
-    auto* historyView = dialog.findChild<QChartView*>("historyChartView");
-    QVERIFY(tierView && historyView);
+    auto* tierChart = dialog.findChild<StatsChart*>("tierChart");
+    auto* historyChart = dialog.findChild<StatsChart*>("historyChart");
+    QVERIFY(tierChart && historyChart);
 
-    QChart* tierChart = tierView->chart();
-    QCOMPARE(tierChart->series().size(), 2);
-    auto* bars = qobject_cast<QBarSeries*>(tierChart->series().at(0));
-    auto* line = qobject_cast<QLineSeries*>(tierChart->series().at(1));
-    QVERIFY(bars && line);
-    QCOMPARE(bars->barSets().size(), 1);
-    QBarSet* battles = bars->barSets().first();
-    QCOMPARE(battles->label(), QString("Боїв"));
+    const ChartData& tiers = tierChart->data();
+    QCOMPARE(tiers.title, QString("Бої та відсоток перемог за рівнями техніки"));
     // Tiers IV, V, VIII, X; the vehicle of unknown tier is in no bar.
-    QCOMPARE(battles->count(), 4);
-    QCOMPARE((QList<qreal>{battles->at(0), battles->at(1), battles->at(2), battles->at(3)}),
-             (QList<qreal>{9, 120, 250, 12}));
-    auto* tierAxis = qobject_cast<QBarCategoryAxis*>(tierChart->axes(Qt::Horizontal).value(0));
-    QVERIFY(tierAxis);
-    QCOMPARE(tierAxis->categories(), (QStringList{"IV", "V", "VIII", "X"}));
-    QCOMPARE(line->name(), QString("Перемог, %"));
-    const QList<QPointF> rates = line->points();
-    QCOMPARE(rates.size(), 4);
+    QCOMPARE(tiers.categories, (QStringList{"IV", "V", "VIII", "X"}));
+    QCOMPARE(tiers.barsName, QString("Боїв"));
+    QCOMPARE(tiers.bars, (QList<double>{9, 120, 250, 12}));
+    QCOMPARE(tiers.lineName, QString("Перемог, %"));
     const QList<double> expectedRates = {100.0 * 3 / 9, 55.0, 52.0, 100.0 * 7 / 12};
-    for (int i = 0; i < rates.size(); ++i) {
-        QCOMPARE(rates[i].x(), qreal(i));
-        QVERIFY2(qAbs(rates[i].y() - expectedRates[i]) < 1e-9, qPrintable(QString::number(i)));
-    }
+    QCOMPARE(tiers.line.size(), expectedRates.size());
+    for (int i = 0; i < expectedRates.size(); ++i)
+        QVERIFY2(qAbs(tiers.line[i] - expectedRates[i]) < 1e-9, qPrintable(QString::number(i)));
     // The rate has the right-hand axis of its own, 0 to 100.
-    QValueAxis* rateAxis = nullptr;
-    for (QAbstractAxis* axis : line->attachedAxes())
-        if (axis->alignment() == Qt::AlignRight)
-            rateAxis = qobject_cast<QValueAxis*>(axis);
-    QVERIFY(rateAxis);
-    QCOMPARE(rateAxis->min(), 0.0);
-    QCOMPARE(rateAxis->max(), 100.0);
+    QVERIFY(tiers.lineOnRight);
+    QCOMPARE(tiers.lineMin, 0.0);
+    QCOMPARE(tiers.lineMax, 100.0);
 
     // One lookup: no line over time yet, a hint in its place.
-    QVERIFY(historyView->isHidden());
+    QVERIFY(historyChart->isHidden());
     QVERIFY(!dialog.findChild<QLabel*>("historyHintLabel")->isHidden());
 
     // A second one with more battles: two points, at the two lookups' times.
@@ -517,15 +495,38 @@ void TestStatsVehicles::charts_seriesFromTableAndHistory()
         Qt::ISODateWithMs);
     playerInfo_ = playerInfoBody(12355, 6799, 12355678);
     lookup(dialog);
-    QVERIFY(!historyView->isHidden());
+    QVERIFY(!historyChart->isHidden());
     QVERIFY(dialog.findChild<QLabel*>("historyHintLabel")->isHidden());
-    const auto* overTime = qobject_cast<QLineSeries*>(historyView->chart()->series().value(0));
-    QVERIFY(overTime);
-    QCOMPARE(overTime->count(), 2);
-    QCOMPARE(qint64(overTime->at(0).x()), first.toMSecsSinceEpoch());
-    QVERIFY(overTime->at(1).x() >= overTime->at(0).x());
-    QVERIFY(qAbs(overTime->at(0).y() - 6789.0 * 100 / 12345) < 1e-9);
-    QVERIFY(qAbs(overTime->at(1).y() - 6799.0 * 100 / 12355) < 1e-9);
+    const ChartData& overTime = historyChart->data();
+    QVERIFY(overTime.categories.isEmpty());
+    QCOMPARE(overTime.times.size(), 2);
+    QCOMPARE(overTime.times[0], first.toMSecsSinceEpoch());
+    QVERIFY(overTime.times[1] >= overTime.times[0]);
+    QCOMPARE(overTime.line.size(), 2);
+    QVERIFY(qAbs(overTime.line[0] - 6789.0 * 100 / 12345) < 1e-9);
+    QVERIFY(qAbs(overTime.line[1] - 6799.0 * 100 / 12355) < 1e-9);
+    // The axis hugs the values (54.99 and 55.03) instead of spanning 0 to 100.
+    QVERIFY(overTime.lineMin <= 54.99 && overTime.lineMin >= 50);
+    QVERIFY(overTime.lineMax >= 55.04 && overTime.lineMax <= 60);
+
+    // Both are drawn: the bars' colour and the line's appear on the page.
+    dialog.resize(900, 700);
+    dialog.show();
+    dialog.findChild<QTabWidget*>("resultTabs")->setCurrentIndex(2);
+    QVERIFY(QTest::qWaitForWindowExposed(&dialog));
+    const QImage tierImage = tierChart->grab().toImage();
+    const QImage historyImage = historyChart->grab().toImage();
+    const auto contains = [](const QImage& image, QRgb colour) {
+        for (int y = 0; y < image.height(); ++y)
+            for (int x = 0; x < image.width(); ++x)
+                if (image.pixel(x, y) == colour)
+                    return true;
+        return false;
+    };
+    QVERIFY(contains(tierImage, qRgb(70, 130, 180)));
+    QVERIFY(contains(tierImage, qRgb(230, 120, 20)));
+    QVERIFY(contains(historyImage, qRgb(230, 120, 20)));
+    QVERIFY(!contains(historyImage, qRgb(70, 130, 180)));
 }
 
 void TestStatsVehicles::errors_eachTabHasItsOwnLine_data()
