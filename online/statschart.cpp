@@ -156,7 +156,8 @@ void StatsChart::paintEvent(QPaintEvent*)
     const bool rightLine = !data_.line.isEmpty() && data_.lineOnRight;
     const double barMax = leftBars ? *std::max_element(data_.bars.begin(), data_.bars.end()) : 0;
     const double barStep = niceStep(barMax);
-    const double barTop = barStep * std::max(1.0, std::ceil(barMax / barStep));
+    // Some room above the highest bar, so it never meets the frame.
+    const double barTop = barStep * std::max(1.0, std::ceil(barMax * 1.05 / barStep));
     const int lineDecimals = data_.lineMax - data_.lineMin < 5 ? 1 : 0;
     const int leftLabelWidth =
         leftBars ? metrics.horizontalAdvance(number(barTop, 0))
@@ -240,12 +241,18 @@ void StatsChart::paintEvent(QPaintEvent*)
                                                           : QStringLiteral("dd.MM.yyyy");
         const int labelWidth = metrics.horizontalAdvance(QStringLiteral("00.00.0000")) + 12;
         const int labels = std::clamp(int(plot.width() / labelWidth), 2, 6);
+        QString previous;
         for (int i = 0; i < labels; ++i) {
             const double share = static_cast<double>(i) / (labels - 1);
             const qint64 time = first + static_cast<qint64>(static_cast<double>(span) * share);
-            const double x = plot.left() + inset + (plot.width() - 2 * inset) * share;
             const QString label = QDateTime::fromMSecsSinceEpoch(time).toString(format);
-            painter.drawText(QRectF(x - labelWidth / 2.0, plot.bottom() + 2, labelWidth, lineHeight),
+            if (label == previous) {
+                continue; // a date once, however many ticks fall on it
+            }
+            previous = label;
+            const double x = plot.left() + inset + (plot.width() - 2 * inset) * share;
+            const double left = std::clamp(x - labelWidth / 2.0, 0.0, double(width() - labelWidth));
+            painter.drawText(QRectF(left, plot.bottom() + 2, labelWidth, lineHeight),
                              Qt::AlignCenter, label);
         }
     }
