@@ -13,6 +13,7 @@ const QColor kBarColour(70, 130, 180);
 const QColor kLineColour(230, 120, 20);
 const QColor kGridColour(220, 220, 220);
 constexpr int kTicks = 5;
+constexpr int kMostMarkedPoints = 60;
 
 // A round step for an axis from 0 to at least maximum in about kTicks steps: 1, 2 or 5 × 10^n.
 double niceStep(double maximum)
@@ -110,7 +111,6 @@ QSize StatsChart::minimumSizeHint() const
 void StatsChart::paintEvent(QPaintEvent*)
 {
     QPainter painter(this);
-    painter.setRenderHint(QPainter::Antialiasing);
     painter.fillRect(rect(), palette().base());
     const QColor text = palette().color(QPalette::Text);
     const QFontMetrics metrics = painter.fontMetrics();
@@ -270,11 +270,16 @@ void StatsChart::paintEvent(QPaintEvent*)
                 path.lineTo(point);
             }
         }
+        // Smoothing only where it shows: the line and its points, not the grid and the bars.
+        painter.setRenderHint(QPainter::Antialiasing);
         painter.setPen(QPen(kLineColour, 2));
         painter.drawPath(path);
-        painter.setBrush(kLineColour);
-        for (qsizetype i = 0; i < data_.line.size() && i < xs.size(); ++i) {
-            painter.drawEllipse(QPointF(xs[i], lineY(data_.line[i])), 3.5, 3.5);
+        // Points are marked while they are few enough to tell apart; a long history is a line.
+        if (data_.line.size() <= kMostMarkedPoints) {
+            painter.setBrush(kLineColour);
+            for (qsizetype i = 0; i < data_.line.size() && i < xs.size(); ++i) {
+                painter.drawEllipse(QPointF(xs[i], lineY(data_.line[i])), 3.5, 3.5);
+            }
         }
     }
 }

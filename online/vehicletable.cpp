@@ -1,8 +1,11 @@
 #include "online/vehicletable.h"
 
+#include <QFontMetrics>
 #include <QHeaderView>
+#include <QStyle>
 #include <QTableWidget>
 #include <QTableWidgetItem>
+#include <algorithm>
 
 namespace {
 
@@ -12,17 +15,56 @@ class NumericItem : public QTableWidgetItem
 public:
     NumericItem(const QString& text, double key,
                 Qt::Alignment alignment = Qt::AlignRight | Qt::AlignVCenter)
-        : QTableWidgetItem(text)
+        : QTableWidgetItem(text, QTableWidgetItem::UserType), key_(key)
     {
-        setData(Qt::UserRole, key);
         setTextAlignment(alignment);
     }
 
     bool operator<(const QTableWidgetItem& other) const override
     {
-        return data(Qt::UserRole).toDouble() < other.data(Qt::UserRole).toDouble();
+        // A column holds items of one kind; the key is kept beside the item's roles, which a
+        // comparison would otherwise search and convert every time.
+        if (other.type() == QTableWidgetItem::UserType) {
+            return key_ < static_cast<const NumericItem&>(other).key_;
+        }
+        return QTableWidgetItem::operator<(other);
     }
+
+private:
+    double key_;
 };
+
+// Each column as wide as its header or its widest text. Qt's own fitting asks the delegate for
+// the size of every cell, which costs more than filling the table; the widest text is among the
+// longest, so only those are measured.
+void fitColumns(QTableWidget* table, qsizetype rowCount)
+{
+    const QFontMetrics metrics(table->font());
+    // Room the item view keeps around a cell's text (focus frame and margins).
+    const int padding =
+        2 * (table->style()->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, table) + 1) + 8;
+    constexpr int measured = 3;
+    for (int column = 0; column < VehicleColumnCount; ++column) {
+        QList<QString> longest;
+        for (int row = 0; row < rowCount; ++row) {
+            const QString text = table->item(row, column)->text();
+            if (longest.size() < measured || text.size() > longest.last().size()) {
+                const auto at = std::find_if(longest.begin(), longest.end(), [&](const QString& t) {
+                    return text.size() > t.size();
+                });
+                longest.insert(at, text);
+                if (longest.size() > measured) {
+                    longest.removeLast();
+                }
+            }
+        }
+        int width = table->horizontalHeader()->sectionSizeHint(column);
+        for (const QString& text : longest) {
+            width = std::max(width, metrics.horizontalAdvance(text) + padding);
+        }
+        table->setColumnWidth(column, width);
+    }
+}
 
 } // namespace
 
@@ -64,7 +106,8 @@ void fillVehicleTable(QTableWidget* table, const QList<VehicleRow>& rows)
                        new NumericItem(masteryText(row.markOfMastery), row.markOfMastery,
                                        Qt::AlignLeft | Qt::AlignVCenter));
     }
+    // The rows come most battles first: enabling sorting with that indicator sorts them once.
+    table->horizontalHeader()->setSortIndicator(BattlesColumn, Qt::DescendingOrder);
     table->setSortingEnabled(true);
-    table->sortByColumn(BattlesColumn, Qt::DescendingOrder);
-    table->resizeColumnsToContents();
+    fitColumns(table, rows.size());
 }
