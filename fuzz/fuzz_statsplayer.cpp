@@ -16,6 +16,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         QByteArray(reinterpret_cast<const char*>(data), static_cast<qsizetype>(size)),
         QStringLiteral("500123"));
     if (info.error.isEmpty())
-        playerSummaryHtml(info.player, QStringLiteral("Player_1"), QStringLiteral("TAG"));
+        playerSummaryHtml(info.player, QStringLiteral("Player_1"), QStringLiteral("EU"),
+                          QStringLiteral("TAG"));
     return 0;
 }

@@ -61,8 +61,12 @@ QUrl resolveUrl(const char* environmentName, const QString& settingsKey, const c
 
 QUrl statsApiBaseUrl()
 {
-    return resolveUrl("TARNWICK_WG_API_URL", QStringLiteral("services/wgApiUrl"),
-                      servicesettings::kDefaultStatsApiUrl);
+    return statsApiBaseUrl(servicesettings::kDefaultStatsApiUrl);
+}
+
+QUrl statsApiBaseUrl(const char* publicHost)
+{
+    return resolveUrl("TARNWICK_WG_API_URL", QStringLiteral("services/wgApiUrl"), publicHost);
 }
 
 QUrl aiApiBaseUrl()

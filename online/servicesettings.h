@@ -16,6 +16,8 @@
 // digits, '.', '_' and '-' is ignored with a warning and the default model is used.
 
 QUrl statsApiBaseUrl();
+// The same with another public host as the last resort (the regions' hosts, statsregion.h).
+QUrl statsApiBaseUrl(const char* publicHost);
 QUrl aiApiBaseUrl();
 QString aiModelName();
 

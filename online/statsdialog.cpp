@@ -3,9 +3,15 @@
 #include "online/credentials.h"
 #include "online/replyguard.h"
 #include "online/servicesettings.h"
+#include "online/statschart.h"
 #include "online/statsreplies.h"
+#include "online/vehicletable.h"
+#include "storage/pathtext.h"
+#include "storage/safewrite.h"
 #include "validation/plainmessagebox.h"
 
+#include <QComboBox>
+#include <QDateTime>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
@@ -14,6 +20,8 @@
 #include <QNetworkReply>
 #include <QNetworkRequest>
 #include <QPushButton>
+#include <QTabWidget>
+#include <QTableWidget>
 #include <QTextBrowser>
 #include <QUrlQuery>
 #include <QVBoxLayout>
@@ -26,6 +34,23 @@ const QString kTemplatePlaceholder = QStringLiteral(
     " Середня шкода: \n Середній досвід: \n Максимум знищено за бій: \n"
     " Максимальний досвід за бій: \n");
 
+const std::filesystem::path kUserData = "User Data";
+const std::filesystem::path kHistoryFile = kUserData / "stats_history.json";
+const QString kDeveloperRoomUrl = QStringLiteral("https://developers.wargaming.net/applications/");
+// The encyclopedia has some seven pages of 100; anything far beyond is a service gone wrong.
+constexpr int kMaxEncyclopediaPages = 50;
+
+QLabel* statusLabel(const QString& objectName, QWidget* parent)
+{
+    auto* label = new QLabel(parent);
+    label->setObjectName(objectName);
+    label->setWordWrap(true);
+    label->setTextFormat(Qt::PlainText);
+    label->setTextInteractionFlags(Qt::TextSelectableByMouse);
+    label->hide();
+    return label;
+}
+
 } // namespace
 
 StatsDialog::StatsDialog(QWidget* parent)
@@ -33,10 +58,11 @@ StatsDialog::StatsDialog(QWidget* parent)
 {
     networkManager = new QNetworkAccessManager(this);
     applicationId = wgApplicationId();
-    baseUrl_ = statsApiBaseUrl();
+    region_ = storedStatsRegion();
     setupUi();
     connect(searchButton, &QPushButton::clicked, this, &StatsDialog::onSearchButtonClicked);
     connect(closeButton, &QPushButton::clicked, this, &QDialog::accept);
+    connect(regionComboBox, &QComboBox::currentIndexChanged, this, &StatsDialog::onRegionChanged);
 }
 
 StatsDialog::~StatsDialog()
@@ -53,11 +79,20 @@ void StatsDialog::setupUi()
 {
     setWindowTitle(QStringLiteral("Статистика гравця World of Tanks"));
     setMinimumSize(550, 450);
+    resize(860, 640);
 
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(10, 10, 10, 10);
 
     auto* searchRow = new QHBoxLayout;
+    regionComboBox = new QComboBox(this);
+    regionComboBox->setObjectName(QStringLiteral("regionComboBox"));
+    for (const StatsRegionInfo& info : statsRegions()) {
+        regionComboBox->addItem(info.label, QString::fromLatin1(info.code));
+    }
+    regionComboBox->setCurrentIndex(
+        regionComboBox->findData(QString::fromLatin1(statsRegionInfo(region_).code)));
+    searchRow->addWidget(regionComboBox);
     searchRow->addWidget(new QLabel(QStringLiteral("Нікнейм:"), this));
     nicknameEdit = new QLineEdit(this);
     nicknameEdit->setObjectName(QStringLiteral("nicknameEdit"));
@@ -68,7 +103,11 @@ void StatsDialog::setupUi()
     searchRow->addWidget(searchButton);
     layout->addLayout(searchRow);
 
-    resultView = new QTextBrowser(this);
+    resultTabs = new QTabWidget(this);
+    resultTabs->setObjectName(QStringLiteral("resultTabs"));
+    resultTabs->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Expanding);
+
+    resultView = new QTextBrowser(resultTabs);
     resultView->setObjectName(QStringLiteral("resultView"));
     resultView->setReadOnly(true);
     resultView->setOpenExternalLinks(true);
@@ -77,7 +116,40 @@ void StatsDialog::setupUi()
     // such a word (in a service's error message) runs past the edge instead.
     resultView->setWordWrapMode(QTextOption::WordWrap);
     resultView->setPlaceholderText(kTemplatePlaceholder);
-    layout->addWidget(resultView);
+    resultTabs->addTab(resultView, QStringLiteral("Загалом"));
+
+    auto* vehiclesPage = new QWidget(resultTabs);
+    auto* vehiclesLayout = new QVBoxLayout(vehiclesPage);
+    vehiclesStatusLabel = statusLabel(QStringLiteral("vehiclesStatusLabel"), vehiclesPage);
+    vehiclesLayout->addWidget(vehiclesStatusLabel);
+    vehiclesTable = new QTableWidget(vehiclesPage);
+    vehiclesTable->setObjectName(QStringLiteral("vehiclesTable"));
+    setupVehicleTable(vehiclesTable);
+    vehiclesLayout->addWidget(vehiclesTable, 1);
+    resultTabs->addTab(vehiclesPage, QStringLiteral("Техніка"));
+
+    auto* chartsPage = new QWidget(resultTabs);
+    auto* chartsLayout = new QVBoxLayout(chartsPage);
+    chartsStatusLabel = statusLabel(QStringLiteral("chartsStatusLabel"), chartsPage);
+    chartsLayout->addWidget(chartsStatusLabel);
+    tierChart = new StatsChart(chartsPage);
+    tierChart->setObjectName(QStringLiteral("tierChart"));
+    chartsLayout->addWidget(tierChart, 1);
+    historyChart = new StatsChart(chartsPage);
+    historyChart->setObjectName(QStringLiteral("historyChart"));
+    chartsLayout->addWidget(historyChart, 1);
+    historyHintLabel = new QLabel(
+        QStringLiteral("Графік відсотка перемог за часом з'явиться після другого пошуку цього "
+                       "гравця в цьому регіоні."),
+        chartsPage);
+    historyHintLabel->setObjectName(QStringLiteral("historyHintLabel"));
+    historyHintLabel->setWordWrap(true);
+    historyHintLabel->setAlignment(Qt::AlignCenter);
+    chartsLayout->addWidget(historyHintLabel);
+    tierChart->setData(tierChartData({}));
+    showHistoryChart({});
+    resultTabs->addTab(chartsPage, QStringLiteral("Графіки"));
+    layout->addWidget(resultTabs);
 
     auto* closeRow = new QHBoxLayout;
     closeRow->addStretch();
@@ -86,6 +158,11 @@ void StatsDialog::setupUi()
     closeButton->setMinimumHeight(30);
     closeRow->addWidget(closeButton);
     layout->addLayout(closeRow);
+}
+
+void StatsDialog::onRegionChanged(int index)
+{
+    storeStatsRegion(statsRegionFromCode(regionComboBox->itemData(index).toString()));
 }
 
 void StatsDialog::onSearchButtonClicked()
@@ -97,12 +174,11 @@ void StatsDialog::onSearchButtonClicked()
         return;
     }
     currentNickname = nickname;
+    region_ = statsRegionFromCode(regionComboBox->currentData().toString());
+    baseUrl_ = statsApiBaseUrl(region_);
     resetForNewSearch();
     if (applicationId.isEmpty()) {
-        showError(QStringLiteral(
-            "Не налаштовано ідентифікатор застосунку Wargaming API (application_id). Вкажіть "
-            "його в меню «Налаштування» → «Ключі API...» або у змінній середовища "
-            "WG_APPLICATION_ID."));
+        showMissingApplicationId();
         return;
     }
     requestAccountId(currentNickname);
@@ -115,6 +191,14 @@ void StatsDialog::resetForNewSearch()
     setSearchEnabled(false);
     accountId.clear();
     playerData = QJsonObject();
+    playedVehicles_.clear();
+    fetchedVehicles_.clear();
+    encyclopediaPage_ = 0;
+    vehiclesTable->setRowCount(0);
+    vehiclesStatusLabel->hide();
+    chartsStatusLabel->hide();
+    tierChart->setData(tierChartData({}));
+    showHistoryChart({});
     disconnect(networkManager, &QNetworkAccessManager::finished, nullptr, nullptr);
     // Disconnected first, so the aborted reply's finished signal reaches no slot.
     if (pendingReply_) {
@@ -174,12 +258,45 @@ void StatsDialog::requestClanInfo(const QString& playerAccountId)
                  {QStringLiteral("fields"), QStringLiteral("clan.tag")}});
 }
 
-bool StatsDialog::isCurrentReply(QNetworkReply* reply) const
+void StatsDialog::requestVehicleStats(const QString& playerAccountId)
+{
+    qInfo().noquote() << "Requesting Vehicle Stats for ID:" << playerAccountId;
+    setVehiclesStatus(QStringLiteral("Отримання статистики техніки..."), false);
+    connect(networkManager, &QNetworkAccessManager::finished, this,
+            &StatsDialog::onVehicleStatsReplyFinished);
+    sendRequest(QStringLiteral("/wot/tanks/stats/"),
+                {{QStringLiteral("application_id"), applicationId},
+                 {QStringLiteral("account_id"), playerAccountId},
+                 {QStringLiteral("fields"),
+                  QStringLiteral("tank_id,mark_of_mastery,all.battles,all.wins,all.damage_dealt")}});
+}
+
+void StatsDialog::requestEncyclopediaPage(int page)
+{
+    qInfo().noquote() << "Requesting Vehicle Encyclopedia page:" << page;
+    encyclopediaPage_ = page;
+    setVehiclesStatus(QStringLiteral("Оновлення довідника техніки..."), false);
+    connect(networkManager, &QNetworkAccessManager::finished, this,
+            &StatsDialog::onEncyclopediaReplyFinished);
+    sendRequest(QStringLiteral("/wot/encyclopedia/vehicles/"),
+                {{QStringLiteral("application_id"), applicationId},
+                 {QStringLiteral("language"), QStringLiteral("en")},
+                 {QStringLiteral("fields"), QStringLiteral("name,tier,type,nation")},
+                 {QStringLiteral("limit"), QStringLiteral("100")},
+                 {QStringLiteral("page_no"), QString::number(page)}});
+}
+
+// The frame every reply slot shares: a reply of an abandoned lookup is only released; the
+// current one disconnects its slot and is released once read.
+bool StatsDialog::takeReply(QNetworkReply* reply, void (StatsDialog::*slot)(QNetworkReply*))
 {
     if (reply != pendingReply_) {
         reply->deleteLater();
         return false;
     }
+    disconnect(networkManager, &QNetworkAccessManager::finished, this, slot);
+    pendingReply_ = nullptr;
+    reply->deleteLater();
     return true;
 }
 
@@ -207,13 +324,9 @@ QString StatsDialog::networkErrorText(QNetworkReply* reply) const
 
 void StatsDialog::onAccountIdReplyFinished(QNetworkReply* reply)
 {
-    if (!isCurrentReply(reply)) {
+    if (!takeReply(reply, &StatsDialog::onAccountIdReplyFinished)) {
         return;
     }
-    disconnect(networkManager, &QNetworkAccessManager::finished, this,
-               &StatsDialog::onAccountIdReplyFinished);
-    pendingReply_ = nullptr;
-    reply->deleteLater();
     if (reply->error() != QNetworkReply::NoError) {
         showError(QStringLiteral("Помилка мережі при пошуку ID: %1").arg(networkErrorText(reply)));
         return;
@@ -232,13 +345,9 @@ void StatsDialog::onAccountIdReplyFinished(QNetworkReply* reply)
 
 void StatsDialog::onPlayerInfoReplyFinished(QNetworkReply* reply)
 {
-    if (!isCurrentReply(reply)) {
+    if (!takeReply(reply, &StatsDialog::onPlayerInfoReplyFinished)) {
         return;
     }
-    disconnect(networkManager, &QNetworkAccessManager::finished, this,
-               &StatsDialog::onPlayerInfoReplyFinished);
-    pendingReply_ = nullptr;
-    reply->deleteLater();
     if (reply->error() != QNetworkReply::NoError) {
         showError(QStringLiteral("Помилка мережі при отриманні статистики: %1")
                       .arg(networkErrorText(reply)));
@@ -258,13 +367,9 @@ void StatsDialog::onPlayerInfoReplyFinished(QNetworkReply* reply)
 
 void StatsDialog::onClanInfoReplyFinished(QNetworkReply* reply)
 {
-    if (!isCurrentReply(reply)) {
+    if (!takeReply(reply, &StatsDialog::onClanInfoReplyFinished)) {
         return;
     }
-    disconnect(networkManager, &QNetworkAccessManager::finished, this,
-               &StatsDialog::onClanInfoReplyFinished);
-    pendingReply_ = nullptr;
-
     QString tag;
     if (reply->error() != QNetworkReply::NoError) {
         tag = QStringLiteral("[Помилка мережі]");
@@ -272,22 +377,157 @@ void StatsDialog::onClanInfoReplyFinished(QNetworkReply* reply)
     } else {
         tag = parseClanInfoReply(reply->readAll(), accountId);
     }
-    reply->deleteLater();
     clanTag = tag;
     qInfo().noquote() << "Clan info processed. Tag:" << clanTag;
     displayStats();
-    setSearchEnabled(true);
 }
 
 void StatsDialog::displayStats()
 {
     resultView->clear();
-    const PlayerSummary summary = playerSummaryHtml(playerData, currentNickname, clanTag);
+    const StatsRegionInfo& region = statsRegionInfo(region_);
+    const PlayerSummary summary = playerSummaryHtml(
+        playerData, currentNickname, QString::fromLatin1(region.shortName), clanTag);
     if (!summary.error.isEmpty()) {
         showError(summary.error);
         return;
     }
-    resultView->setHtml(summary.html);
+    QString html = summary.html;
+    const StatsSnapshot snapshot =
+        snapshotOfPlayer(playerData, QDateTime::currentDateTimeUtc(),
+                         QString::fromLatin1(region.code), accountId, currentNickname);
+    const HistoryUpdate history = recordSnapshot(kHistoryFile, snapshot);
+    if (!history.warning.isEmpty()) {
+        html += QStringLiteral("<p><font color='red'>%1</font></p>")
+                    .arg(history.warning.toHtmlEscaped());
+    }
+    if (history.hasEarlier) {
+        html += sinceLastLookHtml(history.earlier, snapshot);
+    }
+    resultView->setHtml(html);
+    showHistoryChart(history.playerSnapshots);
+    requestVehicleStats(accountId);
+}
+
+void StatsDialog::onVehicleStatsReplyFinished(QNetworkReply* reply)
+{
+    if (!takeReply(reply, &StatsDialog::onVehicleStatsReplyFinished)) {
+        return;
+    }
+    if (reply->error() != QNetworkReply::NoError) {
+        showVehiclesError(networkErrorText(reply));
+        return;
+    }
+    const VehicleStatsReply stats = parseVehicleStatsReply(reply->readAll(), accountId);
+    if (!stats.error.isEmpty()) {
+        showVehiclesError(stats.error);
+        return;
+    }
+    playedVehicles_ = stats.vehicles;
+    qInfo() << "Vehicle stats received:" << playedVehicles_.size() << "vehicles";
+    if (playedVehicles_.isEmpty()) {
+        showVehicles({}); // nothing to name
+        return;
+    }
+
+    EncyclopediaCache cache;
+    try {
+        const std::string bytes = readFileBytes(encyclopediaCachePath());
+        cache = parseEncyclopediaCache(QByteArray(bytes.data(), qsizetype(bytes.size())));
+    } catch (const std::exception&) {
+        // Missing or unreadable: fetched again below.
+    }
+    if (!encyclopediaNeedsRefresh(cache, playedVehicles_, QDateTime::currentDateTimeUtc())) {
+        showVehicles(cache.vehicles);
+        return;
+    }
+    fetchedVehicles_.clear();
+    requestEncyclopediaPage(1);
+}
+
+void StatsDialog::onEncyclopediaReplyFinished(QNetworkReply* reply)
+{
+    if (!takeReply(reply, &StatsDialog::onEncyclopediaReplyFinished)) {
+        return;
+    }
+    if (reply->error() != QNetworkReply::NoError) {
+        showVehiclesError(networkErrorText(reply));
+        return;
+    }
+    const EncyclopediaPage page = parseEncyclopediaPage(reply->readAll());
+    if (!page.error.isEmpty()) {
+        showVehiclesError(page.error);
+        return;
+    }
+    fetchedVehicles_.insert(page.vehicles);
+    if (encyclopediaPage_ < std::min(page.pageTotal, kMaxEncyclopediaPages)) {
+        requestEncyclopediaPage(encyclopediaPage_ + 1);
+        return;
+    }
+    try {
+        std::filesystem::create_directories(kUserData);
+        const QByteArray bytes =
+            encyclopediaCacheBytes(fetchedVehicles_, QDateTime::currentDateTimeUtc());
+        writeFileReplacing(encyclopediaCachePath(),
+                           std::string_view(bytes.constData(), std::size_t(bytes.size())));
+    } catch (const std::exception& error) {
+        // Shown all the same; the next lookup fetches it again.
+        qWarning() << "Cannot keep the vehicle encyclopedia:" << error.what();
+    }
+    showVehicles(fetchedVehicles_);
+}
+
+std::filesystem::path StatsDialog::encyclopediaCachePath() const
+{
+    return kUserData /
+           (std::string("vehicles_") + statsRegionInfo(region_).code + std::string(".json"));
+}
+
+void StatsDialog::showVehicles(const VehicleEncyclopedia& encyclopedia)
+{
+    const QList<VehicleRow> rows = vehicleRows(playedVehicles_, encyclopedia);
+    fillVehicleTable(vehiclesTable, rows);
+    tierChart->setData(tierChartData(tierSummaries(rows)));
+    if (rows.isEmpty()) {
+        setVehiclesStatus(QStringLiteral("Гравець ще не провів жодного бою."), false);
+    } else {
+        vehiclesStatusLabel->hide();
+    }
+    chartsStatusLabel->hide();
+    finishLookup();
+}
+
+void StatsDialog::showVehiclesError(const QString& reason)
+{
+    const QString message = QStringLiteral("Не вдалося отримати статистику техніки: %1").arg(reason);
+    qWarning().noquote() << "StatsDialog Error:" << message;
+    setVehiclesStatus(message, true);
+    chartsStatusLabel->setText(message);
+    chartsStatusLabel->setStyleSheet(QStringLiteral("color: red;"));
+    chartsStatusLabel->show();
+    finishLookup();
+}
+
+void StatsDialog::setVehiclesStatus(const QString& text, bool error)
+{
+    vehiclesStatusLabel->setText(text);
+    vehiclesStatusLabel->setStyleSheet(error ? QStringLiteral("color: red;") : QString());
+    vehiclesStatusLabel->show();
+}
+
+void StatsDialog::showHistoryChart(const QList<StatsSnapshot>& snapshots)
+{
+    const ChartData data = historyChartData(snapshots);
+    historyChart->setData(data);
+    // One point is no line: the hint says when there will be one.
+    const bool enough = data.line.size() >= 2;
+    historyChart->setVisible(enough);
+    historyHintLabel->setVisible(!enough);
+}
+
+void StatsDialog::finishLookup()
+{
+    setSearchEnabled(true);
 }
 
 void StatsDialog::showError(const QString& message)
@@ -299,8 +539,24 @@ void StatsDialog::showError(const QString& message)
     setSearchEnabled(true);
 }
 
+void StatsDialog::showMissingApplicationId()
+{
+    qWarning() << "StatsDialog Error: no application id configured";
+    resultView->setHtml(
+        QStringLiteral(
+            "<font color='red'><b>Помилка:</b><br>Не налаштовано ідентифікатор застосунку "
+            "Wargaming API (application_id). Вкажіть його в меню «Налаштування» → «Ключі API...» "
+            "або у змінній середовища WG_APPLICATION_ID.</font><br>Отримати ідентифікатор можна "
+            "безкоштовно в кабінеті розробника Wargaming (Developer Room): увійдіть своїм "
+            "обліковим записом Wargaming.net на <a href=\"%1\">%1</a> і додайте застосунок типу "
+            "«Standalone».")
+            .arg(kDeveloperRoomUrl));
+    setSearchEnabled(true);
+}
+
 void StatsDialog::setSearchEnabled(bool enabled)
 {
     searchButton->setEnabled(enabled);
     nicknameEdit->setEnabled(enabled);
+    regionComboBox->setEnabled(enabled);
 }

@@ -5,10 +5,8 @@
 #include <QJsonValue>
 #include <QtDebug>
 
-namespace {
-
 // The reply body as a JSON object; false when it is anything else.
-bool parseObject(const QByteArray& body, QJsonObject& object)
+bool parseReplyObject(const QByteArray& body, QJsonObject& object)
 {
     QJsonParseError error;
     const QJsonDocument document = QJsonDocument::fromJson(body, &error);
@@ -19,7 +17,6 @@ bool parseObject(const QByteArray& body, QJsonObject& object)
     return true;
 }
 
-// The text of a reply whose "status" is not "ok"; empty when the status is "ok".
 QString apiErrorText(const QJsonObject& reply)
 {
     if (reply.value(QStringLiteral("status")).toString() == QStringLiteral("ok")) {
@@ -33,6 +30,8 @@ QString apiErrorText(const QJsonObject& reply)
     return message.isString() ? message.toString()
                               : QStringLiteral("Не вдалося прочитати помилку API");
 }
+
+namespace {
 
 QString ratio(qint64 part, qint64 whole)
 {
@@ -51,7 +50,7 @@ AccountListReply parseAccountListReply(const QByteArray& body, const QString& ni
 {
     AccountListReply result;
     QJsonObject object;
-    if (!parseObject(body, object)) {
+    if (!parseReplyObject(body, object)) {
         result.error =
             QStringLiteral("Помилка: Не вдалося розпарсити JSON відповідь для ID гравця.");
         return result;
@@ -81,7 +80,7 @@ PlayerInfoReply parsePlayerInfoReply(const QByteArray& body, const QString& acco
 {
     PlayerInfoReply result;
     QJsonObject object;
-    if (!parseObject(body, object)) {
+    if (!parseReplyObject(body, object)) {
         result.error =
             QStringLiteral("Помилка: Не вдалося розпарсити JSON відповідь статистики гравця.");
         return result;
@@ -110,7 +109,7 @@ PlayerInfoReply parsePlayerInfoReply(const QByteArray& body, const QString& acco
 QString parseClanInfoReply(const QByteArray& body, const QString& accountId)
 {
     QJsonObject object;
-    if (!parseObject(body, object)) {
+    if (!parseReplyObject(body, object)) {
         qWarning() << "Failed to parse clan info JSON response.";
         return QStringLiteral("[Помилка даних]");
     }
@@ -133,7 +132,7 @@ QString parseClanInfoReply(const QByteArray& body, const QString& accountId)
 }
 
 PlayerSummary playerSummaryHtml(const QJsonObject& player, const QString& nickname,
-                                const QString& clanTag)
+                                const QString& regionName, const QString& clanTag)
 {
     PlayerSummary result;
     const QJsonValue statistics = player.value(QStringLiteral("statistics"));
@@ -156,7 +155,8 @@ PlayerSummary playerSummaryHtml(const QJsonObject& player, const QString& nickna
 
     // The nickname and the tag come from outside and go in as text, never as markup.
     QString& html = result.html;
-    html += QStringLiteral("<h3>Статистика гравця: %1</h3>").arg(nickname.toHtmlEscaped());
+    html += QStringLiteral("<h3>Статистика гравця: %1 (%2)</h3>")
+                .arg(nickname.toHtmlEscaped(), regionName.toHtmlEscaped());
     html += QStringLiteral("<p><b>Клан:</b> [%1]</p>").arg(clanTag.toHtmlEscaped());
     html += QStringLiteral("<hr>");
     html += QStringLiteral("<p><b>Кількість боїв:</b> %L1</p>").arg(battles);

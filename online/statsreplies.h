@@ -7,6 +7,12 @@
 // Reading the replies of the player statistics API, apart from the transport, so that any bytes
 // can be fed to them. An error is the Ukrainian text to show the user; empty means success.
 
+// The reply body as a JSON object; false when it is anything else.
+bool parseReplyObject(const QByteArray& body, QJsonObject& object);
+
+// The text of a reply whose "status" is not "ok"; empty when the status is "ok".
+QString apiErrorText(const QJsonObject& reply);
+
 struct AccountListReply
 {
     QString accountId; // decimal
@@ -36,6 +42,7 @@ struct PlayerSummary
     QString error;
 };
 
-// The summary of a player's entry: clan line, battles, the four ratios and the two records.
+// The summary of a player's entry: the heading with the region's short name ("EU"), the clan line,
+// battles, the four ratios and the two records.
 PlayerSummary playerSummaryHtml(const QJsonObject& player, const QString& nickname,
-                                const QString& clanTag);
+                                const QString& regionName, const QString& clanTag);

@@ -295,7 +295,7 @@ void NetworkFaultsTest::stats_faultEndsIdleWithErrorLine()
         [&] { return server_->requests().size() >= before + 3 && search->isEnabled(); },
         kPatienceMs));
     QVERIFY2(view->toPlainText().startsWith(
-                 QStringLiteral("Статистика гравця: Player_1\nКлан: [Без клану]\n")),
+                 QStringLiteral("Статистика гравця: Player_1 (EU)\nКлан: [Без клану]\n")),
              qPrintable(view->toPlainText()));
 }
 

@@ -8,6 +8,7 @@
 #include "fakehttpserver.h"
 #include "online/credentials.h"
 #include "online/servicesettings.h"
+#include "online/statsregion.h"
 #include "testenvironment.h"
 
 // Endpoints, credentials and the fake server the network tests stand on.
@@ -27,6 +28,9 @@ private slots:
     void serviceUrl_keepsPathPrefixOfBase_data();
     void serviceUrl_keepsPathPrefixOfBase();
     void requestTimeout_defaultAndOverride();
+    void statsRegions_ownHostUnlessOverriddenForAll_data();
+    void statsRegions_ownHostUnlessOverriddenForAll();
+    void statsRegions_storedChoice();
 
     void credentials_environmentBeatsStore_data();
     void credentials_environmentBeatsStore();
@@ -154,6 +158,51 @@ void TestServiceSettings::endpoints_environmentThenSettingsThenDefault()
     QCOMPARE(aiApiBaseUrl().toString(),
              expected.isEmpty() ? QStringLiteral("https://generativelanguage.googleapis.com")
                                 : expected);
+}
+
+void TestServiceSettings::statsRegions_ownHostUnlessOverriddenForAll_data()
+{
+    QTest::addColumn<QString>("environment");
+    QTest::addColumn<QString>("stored");
+    QTest::addColumn<QStringList>("expected"); // EU, NA, Asia
+
+    QTest::newRow("public hosts")
+        << QString() << QString()
+        << QStringList{"https://api.worldoftanks.eu", "https://api.worldoftanks.com",
+                       "https://api.worldoftanks.asia"};
+    const QString proxy = "https://proxy.example/wg";
+    QTest::newRow("stored override serves every region")
+        << QString() << proxy << QStringList{proxy, proxy, proxy};
+    QTest::newRow("environment override serves every region")
+        << QString("http://127.0.0.1:8080") << proxy
+        << QStringList{"http://127.0.0.1:8080", "http://127.0.0.1:8080", "http://127.0.0.1:8080"};
+}
+
+void TestServiceSettings::statsRegions_ownHostUnlessOverriddenForAll()
+{
+    QFETCH(QString, environment);
+    QFETCH(QString, stored);
+    QFETCH(QStringList, expected);
+    if (!stored.isEmpty())
+        QSettings().setValue("services/wgApiUrl", stored);
+    if (!environment.isEmpty())
+        qputenv("TARNWICK_WG_API_URL", environment.toUtf8());
+    const QList<StatsRegion> regions = {StatsRegion::Eu, StatsRegion::Na, StatsRegion::Asia};
+    QStringList hosts;
+    for (StatsRegion region : regions)
+        hosts.append(statsApiBaseUrl(region).toString());
+    QCOMPARE(hosts, expected);
+}
+
+void TestServiceSettings::statsRegions_storedChoice()
+{
+    QCOMPARE(storedStatsRegion(), StatsRegion::Eu); // the first time
+    storeStatsRegion(StatsRegion::Asia);
+    QCOMPARE(QSettings().value("stats/region").toString(), QString("asia"));
+    QCOMPARE(storedStatsRegion(), StatsRegion::Asia);
+    QSettings().setValue("stats/region", "mars");
+    QCOMPARE(storedStatsRegion(), StatsRegion::Eu);
+    QCOMPARE(QString::fromLatin1(statsRegionInfo(StatsRegion::Na).shortName), QString("NA"));
 }
 
 void TestServiceSettings::aiModel_onlySafeNamesAreUsed_data()

@@ -1,5 +1,6 @@
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QLabel>
 #include <QLayout>
 #include <QLineEdit>
 #include <QPushButton>
@@ -207,14 +208,15 @@ void TestStatsDialog::lookup_threeRequestsThenSummary()
     // follows it, the ratios do not.
     QLocale::setDefault(QLocale(QLocale::German, QLocale::Germany));
     server_->enqueue(accountFound()).enqueue(playerInfo(kOrdinaryStats)).enqueue(clanTagged("ABC"));
+    server_->enqueue(ScriptedReply::json(R"({"status":"ok","data":{"500123":null}})"));
     MessageCapture capture;
 
     StatsDialog dialog;
     search(dialog, "  Player_1  ");
-    QVERIFY(waitIdle(dialog, 3));
+    QVERIFY(waitIdle(dialog, 4));
 
     const QList<RecordedRequest>& requests = server_->requests();
-    QCOMPARE(requests.size(), 3);
+    QCOMPARE(requests.size(), 4);
     QCOMPARE(requests[0].method, QByteArray("GET"));
     QCOMPARE(requests[0].path, QString("/wot/account/list/"));
     QCOMPARE(requests[0].queryItems, (Items{{"application_id", kAppId},
@@ -226,12 +228,14 @@ void TestStatsDialog::lookup_threeRequestsThenSummary()
     QCOMPARE(requests[2].path, QString("/wot/clans/accountinfo/"));
     QCOMPARE(requests[2].queryItems,
              (Items{{"application_id", kAppId}, {"account_id", kAccount}, {"fields", "clan.tag"}}));
+    // Then the vehicles, which fill their own tab.
+    QCOMPARE(requests[3].path, QString("/wot/tanks/stats/"));
     for (const RecordedRequest& request : requests) {
         QVERIFY(request.body.isEmpty());
     }
 
     const QString expected = QStringLiteral(
-        "<h3>Статистика гравця: Player_1</h3><p><b>Клан:</b> [ABC]</p><hr>"
+        "<h3>Статистика гравця: Player_1 (EU)</h3><p><b>Клан:</b> [ABC]</p><hr>"
         "<p><b>Кількість боїв:</b> 12.345</p>"
         "<p><b>Відсоток перемог:</b> 54.99%</p><p><b>Відсоток влучень:</b> 81.00%</p>"
         "<p><b>Середня шкода:</b> 1000.05</p><p><b>Середній досвід:</b> 450.02</p>"
@@ -242,7 +246,8 @@ void TestStatsDialog::lookup_threeRequestsThenSummary()
     const QStringList expectedDiagnostics = {
         "Requesting Account ID for: Player_1",   "Account ID found: 500123",
         "Requesting Player Info for ID: 500123", "Player stats data received.",
-        "Requesting Clan Info for ID: 500123",   "Clan info processed. Tag: ABC"};
+        "Requesting Clan Info for ID: 500123",   "Clan info processed. Tag: ABC",
+        "Requesting Vehicle Stats for ID: 500123", "Vehicle stats received: 0 vehicles"};
     QCOMPARE(capture.messages(), expectedDiagnostics);
 }
 
@@ -405,7 +410,7 @@ void TestStatsDialog::summary_battleEdgeCases_data()
 
     QTest::newRow("no battles")
         << QByteArray(R"({"battles":0,"wins":0,"max_frags":0,"max_xp":0})")
-        << QString("<h3>Статистика гравця: P</h3><p><b>Клан:</b> [T]</p><hr>"
+        << QString("<h3>Статистика гравця: P (EU)</h3><p><b>Клан:</b> [T]</p><hr>"
                    "<p><b>Кількість боїв:</b> 0</p>"
                    "<p><i>Недостатньо боїв для розрахунку середніх значень.</i></p>"
                    "<p><b>Максимум знищено за бій:</b> 0</p><p><b>Максимальний досвід за бій:</b> "
@@ -413,7 +418,7 @@ void TestStatsDialog::summary_battleEdgeCases_data()
     QTest::newRow("no shots")
         << QByteArray(R"({"battles":8,"wins":3,"hits":0,"shots":0,"damage_dealt":1001,"xp":17,)"
                       R"("max_frags":2,"max_xp":640})")
-        << QString("<h3>Статистика гравця: P</h3><p><b>Клан:</b> [T]</p><hr>"
+        << QString("<h3>Статистика гравця: P (EU)</h3><p><b>Клан:</b> [T]</p><hr>"
                    "<p><b>Кількість боїв:</b> 8</p>"
                    "<p><b>Відсоток перемог:</b> 37.50%</p><p><b>Відсоток влучень:</b> 0.00%</p>"
                    "<p><b>Середня шкода:</b> 125.13</p><p><b>Середній досвід:</b> 2.13</p>"
@@ -421,7 +426,7 @@ void TestStatsDialog::summary_battleEdgeCases_data()
                    "<p><b>Максимальний досвід за бій:</b> 640</p>");
     QTest::newRow("missing values read as 0")
         << QByteArray("{}")
-        << QString("<h3>Статистика гравця: P</h3><p><b>Клан:</b> [T]</p><hr>"
+        << QString("<h3>Статистика гравця: P (EU)</h3><p><b>Клан:</b> [T]</p><hr>"
                    "<p><b>Кількість боїв:</b> 0</p>"
                    "<p><i>Недостатньо боїв для розрахунку середніх значень.</i></p>"
                    "<p><b>Максимум знищено за бій:</b> 0</p><p><b>Максимальний досвід за бій:</b> "
@@ -452,21 +457,25 @@ void TestStatsDialog::searching_placeholdersAndDisabledControls()
         bool closeEnabled;
     };
     QList<Seen> seen;
-    const QList<ScriptedReply> replies = {accountFound(), playerInfo(kOrdinaryStats),
-                                          clanTagged("ABC")};
-    server_->setHandler([&](const RecordedRequest&) {
+    const QHash<QString, ScriptedReply> replies = {
+        {"/wot/account/list/", accountFound()},
+        {"/wot/account/info/", playerInfo(kOrdinaryStats)},
+        {"/wot/clans/accountinfo/", clanTagged("ABC")}};
+    server_->setHandler([&](const RecordedRequest& request) {
+        if (!replies.contains(request.path)) // the vehicles come after the overview
+            return ScriptedReply::json(R"({"status":"ok","data":{"500123":null}})");
         QTextBrowser* browser = view(dialog);
         seen.append({browser->placeholderText(), browser->toPlainText(),
                      dialog.findChild<QPushButton*>("searchButton")->isEnabled(),
                      dialog.findChild<QLineEdit*>("nicknameEdit")->isEnabled(),
                      dialog.findChild<QPushButton*>("closeButton")->isEnabled()});
-        return replies.value((server_->requests().size() - 1) % 3);
+        return replies.value(request.path);
     });
 
     search(dialog, " First ");
-    QVERIFY(waitIdle(dialog, 3));
+    QVERIFY(waitIdle(dialog, 4));
     search(dialog, "Second");
-    QVERIFY(waitIdle(dialog, 6));
+    QVERIFY(waitIdle(dialog, 8));
 
     const QStringList expected = {"Йде пошук гравця 'First'...",
                                   "Отримання статистики для ID: 500123...",
@@ -482,7 +491,7 @@ void TestStatsDialog::searching_placeholdersAndDisabledControls()
         QVERIFY(!seen[i].editEnabled);
         QVERIFY(seen[i].closeEnabled);
     }
-    QVERIFY(view(dialog)->toPlainText().startsWith("Статистика гравця: Second"));
+    QVERIFY(view(dialog)->toPlainText().startsWith("Статистика гравця: Second (EU)"));
 }
 
 void TestStatsDialog::secondSearch_ignoresLateRepliesOfFirst()
@@ -511,14 +520,15 @@ void TestStatsDialog::secondSearch_ignoresLateRepliesOfFirst()
     // The controls are locked while searching; the search itself can still be started again.
     dialog.findChild<QLineEdit*>("nicknameEdit")->setText("Fast");
     QVERIFY(QMetaObject::invokeMethod(&dialog, "onSearchButtonClicked"));
-    QVERIFY(waitIdle(dialog, 4));
+    QVERIFY(waitIdle(dialog, 5));
     QTest::qWait(100);
 
-    QCOMPARE(server_->requests().size(), 4);
+    // The first lookup's account went no further; the second's ends with its vehicles.
+    QCOMPARE(server_->requests().size(), 5);
     for (const RecordedRequest& request : server_->requests().mid(1)) {
         QVERIFY(request.queryItem("account_id") != "111");
     }
-    QVERIFY(view(dialog)->toPlainText().startsWith("Статистика гравця: Fast\nКлан: [FAST]"));
+    QVERIFY(view(dialog)->toPlainText().startsWith("Статистика гравця: Fast (EU)\nКлан: [FAST]"));
 }
 
 void TestStatsDialog::nicknameOfSpaces_sendsNothing()
@@ -551,7 +561,7 @@ void TestStatsDialog::outsideText_isShownAsText()
     search(dialog, "<b>Me</b>&amp;");
     QVERIFY(waitIdle(dialog, 3));
     QStringList lines = view(dialog)->toPlainText().split('\n');
-    QCOMPARE(lines.value(0), QString("Статистика гравця: <b>Me</b>&amp;"));
+    QCOMPARE(lines.value(0), QString("Статистика гравця: <b>Me</b>&amp; (EU)"));
     QCOMPARE(lines.value(1), QString("Клан: [<a href=\"https://evil.example\">X</a>]"));
     QVERIFY(!view(dialog)->toHtml().contains("href=\"https://evil.example\""));
 
@@ -577,10 +587,17 @@ void TestStatsDialog::applicationId_missingSendsNothing()
     search(dialog, "Player_1");
     QTest::qWait(50);
     QVERIFY(server_->requests().isEmpty());
+    // Where to enter one and where to get one, in the one message.
     QCOMPARE(view(dialog)->toPlainText(),
              QString("Помилка:\nНе налаштовано ідентифікатор застосунку Wargaming API "
                      "(application_id). Вкажіть його в меню «Налаштування» → «Ключі API...» або у "
-                     "змінній середовища WG_APPLICATION_ID."));
+                     "змінній середовища WG_APPLICATION_ID.\nОтримати ідентифікатор можна "
+                     "безкоштовно в кабінеті розробника Wargaming (Developer Room): увійдіть своїм "
+                     "обліковим записом Wargaming.net на "
+                     "https://developers.wargaming.net/applications/ і додайте застосунок типу "
+                     "«Standalone»."));
+    QVERIFY(view(dialog)->toHtml().contains(
+        "href=\"https://developers.wargaming.net/applications/\""));
     QVERIFY(dialog.findChild<QPushButton*>("searchButton")->isEnabled());
 }
 
@@ -594,7 +611,8 @@ void TestStatsDialog::applicationId_neverInDiagnosticsOrErrors()
     server_->enqueue(ScriptedReply::text("forbidden", 403)); // Qt names the URL in this error
     server_->enqueue(accountFound())
         .enqueue(playerInfo(kOrdinaryStats))
-        .enqueue(ScriptedReply::text("", 500));
+        .enqueue(ScriptedReply::text("", 500))  // the clan
+        .enqueue(ScriptedReply::text("", 404)); // the vehicles
     server_->enqueue(ScriptedReply::noAnswer());
 
     MessageCapture capture;
@@ -603,14 +621,18 @@ void TestStatsDialog::applicationId_neverInDiagnosticsOrErrors()
     QVERIFY(waitIdle(dialog, 1));
     const QString firstError = view(dialog)->toPlainText();
     search(dialog, "Player_1");
-    QVERIFY(waitIdle(dialog, 4));
-    search(dialog, "Player_1");
     QVERIFY(waitIdle(dialog, 5));
+    const QString vehiclesError = dialog.findChild<QLabel*>("vehiclesStatusLabel")->text();
+    search(dialog, "Player_1");
+    QVERIFY(waitIdle(dialog, 6));
 
     QCOMPARE(server_->requests().value(0).queryItem("application_id"), storedId);
     QVERIFY2(firstError.startsWith("Помилка:\nПомилка мережі при пошуку ID: Error transferring "),
              qPrintable(firstError));
     QVERIFY2(!firstError.contains(storedId), qPrintable(firstError));
+    QVERIFY2(vehiclesError.startsWith("Не вдалося отримати статистику техніки: Error transferring"),
+             qPrintable(vehiclesError));
+    QVERIFY2(!vehiclesError.contains(storedId), qPrintable(vehiclesError));
     // The timeout path.
     QCOMPARE(view(dialog)->toPlainText(),
              QString("Помилка:\nПомилка мережі при пошуку ID: Сервіс не відповів вчасно."));
