@@ -11,6 +11,7 @@
 #include <QMainWindow>
 #include <QString>
 #include <filesystem>
+#include <functional>
 #include <string>
 
 QT_BEGIN_NAMESPACE
@@ -44,6 +45,7 @@ private slots:
     void onAIChatButtonClicked();
     void onApiKeysTriggered();
     void onCompareConfigTriggered();
+    void onAIProposalReady(const QString& filePath);
 
 private:
     void setupConnections();
@@ -52,9 +54,11 @@ private:
     void appendLog(const QString& message);
     void loadUsername();
     void showMessage(const QString& title, const QString& text, bool warning);
-    // Opens a modal dialog, logging its opening and its closing.
+    // Opens a modal dialog, logging its opening and its closing; prepare, when given, sees the
+    // dialog before it runs.
     template <typename Dialog>
-    void runDialog(const QString& openingText, const char* operation, const QString& closedText);
+    void runDialog(const QString& openingText, const char* operation, const QString& closedText,
+                   const std::function<void(Dialog&)>& prepare = {});
     QString selectBackupFile();
     void displayFilteredSettings(const std::filesystem::path& filePath,
                                  const std::string& titlePrefix);
@@ -63,6 +67,10 @@ private:
     QString selectUserConfigFile();
     QString selectFileInUserConfigs(const QString& caption);
 
+    // The comparison command once a config is chosen: the dialog, and the apply command when the
+    // user asks for it there.
+    void compareWithGameConfig(const QString& chosen);
+    void reportCompareFailure(const std::string& message);
     // The apply command from its announcement on, for a file the user has chosen.
     void applyUserConfig(const QString& chosen);
     void reportApplyFailure(const char* operation, const std::string& message);
