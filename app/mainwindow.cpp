@@ -709,12 +709,11 @@ void MainWindow::onStatsButtonClicked()
 
 void MainWindow::onAIChatButtonClicked()
 {
-    runDialog<AIChatDialog>(QStringLiteral("Відкриття AI Помічника..."), "MainWindow::ShowAIChat",
-                            QStringLiteral("Вікно AI Помічника закрито."),
-                            [this](AIChatDialog& dialog) {
-                                connect(&dialog, &AIChatDialog::proposalReady, this,
-                                        &MainWindow::onAIProposalReady);
-                            });
+    runDialog<AIChatDialog>(
+        QStringLiteral("Відкриття AI Помічника..."), "MainWindow::ShowAIChat",
+        QStringLiteral("Вікно AI Помічника закрито."), [this](AIChatDialog& dialog) {
+            connect(&dialog, &AIChatDialog::proposalReady, this, &MainWindow::onAIProposalReady);
+        });
 }
 
 void MainWindow::onAIProposalReady(const QString& filePath)

@@ -49,7 +49,8 @@ bool isValidSettingValue(const QString& text, const SettingRule& rule)
 
 std::string settingValueToSave(std::string value, const SettingRule& rule)
 {
-    if (rule.type == SettingType::DOUBLE && isValidSettingValue(QString::fromStdString(value), rule))
+    if (rule.type == SettingType::DOUBLE &&
+        isValidSettingValue(QString::fromStdString(value), rule))
         std::replace(value.begin(), value.end(), ',', '.');
     return value;
 }

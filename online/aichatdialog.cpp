@@ -98,7 +98,8 @@ GeminiReply parseGeminiReply(const QByteArray& body)
     const QJsonDocument document = QJsonDocument::fromJson(body);
     if (!document.isObject()) {
         qWarning() << "Failed to parse API JSON response:" << body;
-        return {QStringLiteral("[Не вдалося обробити відповідь від AI (неправильний формат JSON)]"), false};
+        return {QStringLiteral("[Не вдалося обробити відповідь від AI (неправильний формат JSON)]"),
+                false};
     }
     const QJsonObject root = document.object();
 
@@ -148,7 +149,6 @@ QString parseGeminiResponse(const QByteArray& body)
 {
     return parseGeminiReply(body).text;
 }
-
 
 AIChatDialog::AIChatDialog(QWidget* parent) : QDialog(parent)
 {
@@ -227,6 +227,9 @@ void AIChatDialog::setupUi()
     statusLabel->setObjectName(QStringLiteral("statusLabel"));
     statusLabel->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
     statusLabel->setTextFormat(Qt::PlainText);
+    // A long notice (a path in an error) is cut at the edge rather than widening the window; its
+    // whole text is the tooltip.
+    statusLabel->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Fixed);
     statusLabel->setStyleSheet(QStringLiteral("QLabel { color : gray; font-style: italic; }"));
     // A fixed height keeps the layout still when the waiting note comes and goes.
     statusLabel->setFixedHeight(statusLabel->fontMetrics().height());
@@ -373,19 +376,25 @@ void AIChatDialog::setWaiting(bool waiting)
 
 void AIChatDialog::onWaitingTick()
 {
-    const QString text = QStringLiteral("AI думає... %1 с").arg(waitingClock_.elapsed() / 1000);
-    if (statusLabel->text() != text)
-        statusLabel->setText(text);
+    setStatus(QStringLiteral("AI думає... %1 с").arg(waitingClock_.elapsed() / 1000));
 }
 
 void AIChatDialog::showReadyStatus()
 {
     if (!settingsNotice_.isEmpty())
-        statusLabel->setText(settingsNotice_);
+        setStatus(settingsNotice_);
     else if (olderExchangesDropped_)
-        statusLabel->setText(QStringLiteral("Найстаріші повідомлення вже не надсилаються."));
+        setStatus(QStringLiteral("Найстаріші повідомлення вже не надсилаються."));
     else
-        statusLabel->setText(blankStatus);
+        setStatus(blankStatus);
+}
+
+void AIChatDialog::setStatus(const QString& text)
+{
+    if (statusLabel->text() == text)
+        return;
+    statusLabel->setText(text);
+    statusLabel->setToolTip(text.trimmed());
 }
 
 void AIChatDialog::abortPendingReply()
@@ -448,6 +457,10 @@ void AIChatDialog::onNetworkReply(QNetworkReply* reply)
 
 void AIChatDialog::showAnswer(const QString& replyText)
 {
+    // The latest answer's proposal is the one to review, also when it proposes nothing.
+    proposal_.clear();
+    reviewChangesButton->setEnabled(false);
+
     const std::optional<AdvisorAnswer> advice =
         pendingJson_ ? parseAdvisorAnswer(replyText) : std::nullopt;
     if (!advice) {
@@ -461,13 +474,13 @@ void AIChatDialog::showAnswer(const QString& replyText)
     for (const QString& notice : checked.skipped)
         appendMessage(senderAssistant, notice);
 
-    // The latest answer's proposal is the one to review, also when it proposes nothing.
+    if (checked.count == 0)
+        return;
     proposal_ = checked.changes;
-    reviewChangesButton->setEnabled(checked.count > 0);
-    if (checked.count > 0)
-        appendMessage(senderAssistant,
-                      QStringLiteral("[Запропоновано змін: %1. Натисніть «Переглянути зміни...»]")
-                          .arg(checked.count));
+    reviewChangesButton->setEnabled(true);
+    appendMessage(senderAssistant,
+                  QStringLiteral("[Запропоновано змін: %1. Натисніть «Переглянути зміни...»]")
+                      .arg(checked.count));
 }
 
 void AIChatDialog::onNewConversationButtonClicked()
@@ -504,7 +517,8 @@ void AIChatDialog::onReviewChangesButtonClicked()
     } catch (const std::exception& error) {
         const std::string reason = proposalFailure(error);
         logger.logOperation("AIChatDialog::SaveProposal", false, reason);
-        showPlainMessage(this, QMessageBox::Warning, QStringLiteral("Помилка збереження пропозиції"),
+        showPlainMessage(this, QMessageBox::Warning,
+                         QStringLiteral("Помилка збереження пропозиції"),
                          QStringLiteral("Не вдалося зберегти пропозицію AI: %1")
                              .arg(QString::fromStdString(reason)));
         return;

@@ -73,6 +73,7 @@ private:
     void showAnswer(const QString& replyText);
     void setWaiting(bool waiting);
     void showReadyStatus();
+    void setStatus(const QString& text);
     void abortPendingReply();
 
     QTextBrowser* chatView = nullptr;

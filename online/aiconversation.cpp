@@ -100,10 +100,10 @@ QByteArray generateContentBody(const ChatRequest& request)
         {QStringLiteral("contents"), contents},
     };
     if (request.jsonReply) {
-        root.insert(QStringLiteral("generationConfig"),
-                    QJsonObject{{QStringLiteral("responseMimeType"),
-                                 QStringLiteral("application/json")},
-                                {QStringLiteral("responseSchema"), replySchema()}});
+        root.insert(
+            QStringLiteral("generationConfig"),
+            QJsonObject{{QStringLiteral("responseMimeType"), QStringLiteral("application/json")},
+                        {QStringLiteral("responseSchema"), replySchema()}});
     }
     return QJsonDocument(root).toJson(QJsonDocument::Indented);
 }

@@ -27,10 +27,10 @@ QList<ChatExchange> exchangesToSend(const QList<ChatExchange>& exchanges);
 // Everything one generateContent request carries.
 struct ChatRequest
 {
-    QStringList systemParts;      // the fixed instruction, then any further text parts
-    QList<ChatExchange> history;  // earlier exchanges, oldest first
+    QStringList systemParts;     // the fixed instruction, then any further text parts
+    QList<ChatExchange> history; // earlier exchanges, oldest first
     QString question;
-    bool jsonReply = false;       // ask for an object with "answer" and "changes"
+    bool jsonReply = false; // ask for an object with "answer" and "changes"
 };
 
 // The request body: "systemInstruction" with one text part each, "contents" as alternating user

@@ -5,9 +5,9 @@
 #include "modalresponder.h"
 #include "online/aichatdialog.h"
 #include "online/credentials.h"
+#include "operationlog.h"
 #include "storage/configeditor.h"
 #include "storage/safewrite.h"
-#include "operationlog.h"
 #include "testenvironment.h"
 
 #include <QCheckBox>
@@ -23,9 +23,9 @@
 #include <QSettings>
 #include <QSignalSpy>
 #include <QStandardPaths>
-#include <QTreeWidget>
 #include <QTextBlock>
 #include <QTextBrowser>
+#include <QTreeWidget>
 #include <QtTest>
 #include <algorithm>
 #include <functional>
@@ -174,8 +174,8 @@ const QByteArray kPrivateGame = R"(<?xml version="1.0" encoding="utf-8"?>
 	</devicePreferences>
 </root>
 )";
-const QStringList kPrivateMarkers = {"secret", "hunter2", "10.1.2.3", "owner=", "volume_music_hangar",
-                                     "login", "<"};
+const QStringList kPrivateMarkers = {
+    "secret", "hunter2", "10.1.2.3", "owner=", "volume_music_hangar", "login", "<"};
 
 // What the assistant is shown of kPrivateGame.
 const QString kSettingsPart = QStringLiteral(
@@ -622,8 +622,9 @@ void AIChatDialogTest::request_keyInHeaderPromptAndQuestionInBody()
     // The instruction goes apart from the question, which is the conversation's only turn.
     const QJsonObject expected{
         {"systemInstruction", QJsonObject{{"parts", QJsonArray{QJsonObject{{"text", kPrompt}}}}}},
-        {"contents", QJsonArray{QJsonObject{{"role", "user"},
-                                            {"parts", QJsonArray{QJsonObject{{"text", question}}}}}}}};
+        {"contents",
+         QJsonArray{QJsonObject{{"role", "user"},
+                                {"parts", QJsonArray{QJsonObject{{"text", question}}}}}}}};
     QCOMPARE(QJsonDocument::fromJson(request.body), QJsonDocument(expected));
     QCOMPARE(request.body, QJsonDocument(expected).toJson(QJsonDocument::Indented));
 
@@ -996,8 +997,9 @@ void AIChatDialogTest::conversation_failedExchangeIsLeftOut_data()
     QTest::addColumn<ScriptedReply>("fault");
     QTest::addColumn<bool>("cancel");
 
-    QTest::newRow("HTTP error")
-        << ScriptedReply::json(R"({"error":{"code":503,"message":"Overloaded"}})", 503) << false;
+    QTest::newRow("HTTP error") << ScriptedReply::json(
+                                       R"({"error":{"code":503,"message":"Overloaded"}})", 503)
+                                << false;
     QTest::newRow("blocked") << ScriptedReply::json(answerBody("частина", "SAFETY")) << false;
     QTest::newRow("API error in a successful reply")
         << ScriptedReply::json(R"({"error":{"message":"Quota"}})") << false;
@@ -1114,11 +1116,13 @@ void AIChatDialogTest::waiting_countsSecondsAndCancelDropsTheReply()
     QVERIFY(!dialog.findChild<QLineEdit*>("questionEdit")->isEnabled());
     QVERIFY(dialog.findChild<QPushButton*>("closeButton")->isEnabled());
     QStringList seenStatus;
-    const bool counted = QTest::qWaitFor([&] {
-        if (seenStatus.isEmpty() || seenStatus.last() != status->text())
-            seenStatus << status->text();
-        return status->text() == QStringLiteral("AI думає... 1 с");
-    }, 2500);
+    const bool counted = QTest::qWaitFor(
+        [&] {
+            if (seenStatus.isEmpty() || seenStatus.last() != status->text())
+                seenStatus << status->text();
+            return status->text() == QStringLiteral("AI думає... 1 с");
+        },
+        2500);
     QVERIFY2(counted, qPrintable(seenStatus.join(" / ")));
 
     QTest::mouseClick(cancel, Qt::LeftButton);
@@ -1183,8 +1187,9 @@ void AIChatDialogTest::settings_partOfTheInstruction()
     const RecordedRequest request = server_->requests().first();
     QCOMPARE(systemPartsOf(request), QStringList{kPrompt} + furtherParts);
     const QJsonObject body = QJsonDocument::fromJson(request.body).object();
-    QCOMPARE(body.keys(), checked ? (QStringList{"contents", "generationConfig", "systemInstruction"})
-                                  : (QStringList{"contents", "systemInstruction"}));
+    QCOMPARE(body.keys(), checked
+                              ? (QStringList{"contents", "generationConfig", "systemInstruction"})
+                              : (QStringList{"contents", "systemInstruction"}));
     if (checked)
         QCOMPARE(body["generationConfig"].toObject(), expectedGenerationConfig());
     for (const QString& marker : kPrivateMarkers)
@@ -1235,7 +1240,8 @@ void AIChatDialogTest::proposal_checkedAsTheEditorChecks_data()
         << QByteArray(R"([{"category":"Sound Settings","key":"masterVolume","value":"0,75"},)"
                       R"({"category":"Control Settings","key":"sniperMode/sensitivity",)"
                       R"("value":" 0,3 "}])")
-        << QStringList{proposed(2)} << QStringList{"sniperMode/sensitivity=0.3", "masterVolume=0.75"};
+        << QStringList{proposed(2)}
+        << QStringList{"sniperMode/sensitivity=0.3", "masterVolume=0.75"};
     QTest::newRow("a number despite the schema")
         << QByteArray(R"([{"category":"Device Settings","key":"gamma","value":1.5}])")
         << QStringList{proposed(1)} << QStringList{"gamma=1.5"};
@@ -1249,8 +1255,9 @@ void AIChatDialogTest::proposal_checkedAsTheEditorChecks_data()
                        "гри]"}
         << QStringList();
     QTest::newRow("read-only")
-        << QByteArray(R"([{"category":"Graphics Settings","key":"graphicsSettingsVersion",)"
-                      R"("value":"4"},{"category":"Sound Settings","key":"soundMode","value":"2"}])")
+        << QByteArray(
+               R"([{"category":"Graphics Settings","key":"graphicsSettingsVersion",)"
+               R"("value":"4"},{"category":"Sound Settings","key":"soundMode","value":"2"}])")
         << QStringList{"[Пропущено: Версія налаштувань графіки = 4 — налаштування лише для "
                        "читання]",
                        "[Пропущено: Режим звуку = 2 — налаштування лише для читання]"}
@@ -1355,13 +1362,12 @@ void AIChatDialogTest::proposal_laterAnswerAndNewConversationReplaceIt()
     QVERIFY(waitReady(dialog, 2));
     QVERIFY(!review->isEnabled());
     // The model's turn is the object it sent, not the answer shown.
-    const QJsonObject firstReply{
-        {"answer", "Знизьте текстури."},
-        {"changes", QJsonDocument::fromJson(change).array()}};
+    const QJsonObject firstReply{{"answer", "Знизьте текстури."},
+                                 {"changes", QJsonDocument::fromJson(change).array()}};
     QCOMPARE(turnsOf(server_->requests()[1]),
              (QStringList{"user: Перше",
-                          "model: " + QString::fromUtf8(QJsonDocument(firstReply).toJson(
-                                          QJsonDocument::Compact)),
+                          "model: " + QString::fromUtf8(
+                                          QJsonDocument(firstReply).toJson(QJsonDocument::Compact)),
                           "user: Друге"}));
 
     ask(dialog, QStringLiteral("Третє"));
@@ -1433,10 +1439,10 @@ void AIChatDialogTest::review_fromTheMainWindowComparesAndApplies()
 {
     const QString game = env_->writeGameFile(kPrivateGame);
     QSettings().setValue("ai/includeSettings", true);
-    server_->enqueue(ScriptedReply::json(adviceBody(
-        QStringLiteral("Для FPS знизьте якість текстур."),
-        R"([{"category":"Graphics Settings","key":"TEXTURE_QUALITY","value":"0",)"
-        R"("reason":"Менше відеопам'яті"}])")));
+    server_->enqueue(ScriptedReply::json(
+        adviceBody(QStringLiteral("Для FPS знизьте якість текстур."),
+                   R"([{"category":"Graphics Settings","key":"TEXTURE_QUALITY","value":"0",)"
+                   R"("reason":"Менше відеопам'яті"}])")));
     MainWindow window;
     const int startRecords = operationLog().size();
 
@@ -1526,10 +1532,10 @@ void AIChatDialogTest::review_fromTheMainWindowComparesAndApplies()
 
     // The chat stayed open with its conversation all along.
     QCOMPARE(transcriptAfter,
-             (QStringList{line(kBlue, "AI", kGreeting), line(kGreen, "Ви", "Як підняти FPS?"),
-                          line(kBlue, "AI", "Для FPS знизьте якість текстур."),
-                          line(kBlue, "AI",
-                               "[Запропоновано змін: 1. Натисніть «Переглянути зміни...»]")}));
+             (QStringList{
+                 line(kBlue, "AI", kGreeting), line(kGreen, "Ви", "Як підняти FPS?"),
+                 line(kBlue, "AI", "Для FPS знизьте якість текстур."),
+                 line(kBlue, "AI", "[Запропоновано змін: 1. Натисніть «Переглянути зміни...»]")}));
 }
 
 QTEST_MAIN(AIChatDialogTest)

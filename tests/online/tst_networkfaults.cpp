@@ -314,8 +314,8 @@ void NetworkFaultsTest::aiChat_faultEndsReadyWithErrorLine()
         const QString question = turns.last()["parts"][0]["text"].toString();
         if (question == QStringLiteral("Зламане"))
             return faulty;
-        return ScriptedReply::json(
-            answerBody(question == QStringLiteral("Перше") ? "Перша відповідь" : "Третя відповідь"));
+        return ScriptedReply::json(answerBody(
+            question == QStringLiteral("Перше") ? "Перша відповідь" : "Третя відповідь"));
     });
     elsewhere_->enqueue(ScriptedReply::json(answerBody("Чужа відповідь")));
     QuietMessages quiet;
