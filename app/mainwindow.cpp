@@ -116,10 +116,12 @@ void MainWindow::showMessage(const QString& title, const QString& text, bool war
 
 template <typename Dialog>
 void MainWindow::runDialog(const QString& openingText, const char* operation,
-                           const QString& closedText)
+                           const QString& closedText, const std::function<void(Dialog&)>& prepare)
 {
-    runLogged(openingText, operation, closedText, [this] {
+    runLogged(openingText, operation, closedText, [this, &prepare] {
         Dialog dialog(this);
+        if (prepare)
+            prepare(dialog);
         dialog.exec();
     });
 }
@@ -711,8 +713,17 @@ void MainWindow::onStatsButtonClicked()
 
 void MainWindow::onAIChatButtonClicked()
 {
-    runDialog<AIChatDialog>(QStringLiteral("Відкриття AI Помічника..."), "MainWindow::ShowAIChat",
-                            QStringLiteral("Вікно AI Помічника закрито."));
+    runDialog<AIChatDialog>(
+        QStringLiteral("Відкриття AI Помічника..."), "MainWindow::ShowAIChat",
+        QStringLiteral("Вікно AI Помічника закрито."), [this](AIChatDialog& dialog) {
+            connect(&dialog, &AIChatDialog::proposalReady, this, &MainWindow::onAIProposalReady);
+        });
+}
+
+void MainWindow::onAIProposalReady(const QString& filePath)
+{
+    appendLog(QStringLiteral("Пропозицію AI збережено: %1").arg(QFileInfo(filePath).fileName()));
+    compareWithGameConfig(filePath);
 }
 
 void MainWindow::setupSettingsMenu()
@@ -741,29 +752,36 @@ void MainWindow::setupToolsMenu()
     connect(compareAction, &QAction::triggered, this, &MainWindow::onCompareConfigTriggered);
 }
 
+static const char* const compareFileSystemPrefix =
+    "Помилка файлової системи при порівнянні конфігів: ";
+
+void MainWindow::reportCompareFailure(const std::string& message)
+{
+    const QString text =
+        QStringLiteral("Помилка порівняння конфігів: %1").arg(QString::fromStdString(message));
+    appendLog(text);
+    showMessage(QStringLiteral("Помилка порівняння"), text, true);
+    logger_.logOperation("MainWindow::CompareConfigs", false, message);
+}
+
 void MainWindow::onCompareConfigTriggered()
 {
-    const auto reportFailure = [this](const std::string& message) {
-        const QString text =
-            QStringLiteral("Помилка порівняння конфігів: %1").arg(QString::fromStdString(message));
-        appendLog(text);
-        showMessage(QStringLiteral("Помилка порівняння"), text, true);
-        logger_.logOperation("MainWindow::CompareConfigs", false, message);
-    };
-    const char* const fileSystemPrefix = "Помилка файлової системи при порівнянні конфігів: ";
-
     QString chosen;
     try {
         chosen = selectFileInUserConfigs(QStringLiteral("Виберіть конфіг для порівняння"));
     } catch (const std::exception& error) {
-        reportFailure(failureMessage(error, fileSystemPrefix));
+        reportCompareFailure(failureMessage(error, compareFileSystemPrefix));
         return;
     }
     if (chosen.isEmpty()) {
         appendLog(QStringLiteral("Порівняння скасовано."));
         return;
     }
+    compareWithGameConfig(chosen);
+}
 
+void MainWindow::compareWithGameConfig(const QString& chosen)
+{
     // Nothing is written, so neither file passes the gate; a file the reader cannot take is an
     // error, a game without a settings file is not.
     FilteredSettings chosenSettings;
@@ -774,7 +792,7 @@ void MainWindow::onCompareConfigTriggered()
         if (std::filesystem::exists(gameFile))
             gameSettings = configEditor_.getFilteredSettings(gameFile);
     } catch (const std::exception& error) {
-        reportFailure(failureMessage(error, fileSystemPrefix));
+        reportCompareFailure(failureMessage(error, compareFileSystemPrefix));
         return;
     }
 

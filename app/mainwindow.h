@@ -47,6 +47,7 @@ private slots:
     void onCompareConfigTriggered();
     void onAboutTriggered();
     void onAboutQtTriggered();
+    void onAIProposalReady(const QString& filePath);
 
 private:
     void setupConnections();
@@ -56,9 +57,11 @@ private:
     void appendLog(const QString& message);
     void loadUsername();
     void showMessage(const QString& title, const QString& text, bool warning);
-    // Opens a modal dialog, logging its opening and its closing.
+    // Opens a modal dialog, logging its opening and its closing; prepare, when given, sees the
+    // dialog before it runs.
     template <typename Dialog>
-    void runDialog(const QString& openingText, const char* operation, const QString& closedText);
+    void runDialog(const QString& openingText, const char* operation, const QString& closedText,
+                   const std::function<void(Dialog&)>& prepare = {});
     // Runs a modal window shown by show, logged as runDialog logs a dialog.
     void runLogged(const QString& openingText, const char* operation, const QString& closedText,
                    const std::function<void()>& show);
@@ -70,6 +73,10 @@ private:
     QString selectUserConfigFile();
     QString selectFileInUserConfigs(const QString& caption);
 
+    // The comparison command once a config is chosen: the dialog, and the apply command when the
+    // user asks for it there.
+    void compareWithGameConfig(const QString& chosen);
+    void reportCompareFailure(const std::string& message);
     // The apply command from its announcement on, for a file the user has chosen.
     void applyUserConfig(const QString& chosen);
     void reportApplyFailure(const char* operation, const std::string& message);

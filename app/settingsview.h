@@ -1,5 +1,6 @@
 #pragma once
 
+#include "editor/settingdisplaynames.h"
 #include "storage/filteredsettings.h"
 
 #include <QHash>
@@ -7,10 +8,6 @@
 
 class QDialog;
 class QWidget;
-
-// Ukrainian names of the known settings by key: the fixed rows and one row for each pair of
-// camera mode and camera setting ("sniperMode/horzInvert"). Built afresh on every call.
-QHash<QString, QString> settingDisplayNames();
 
 // The read-only view of the known settings of one file: a modeless dialog owned by parent
 // that deletes itself when closed. Categories come in the map's order, each bold and expanded;

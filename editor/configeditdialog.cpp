@@ -3,9 +3,9 @@
 #include "editor/cachedsizedelegate.h"
 #include "editor/settingdelegate.h"
 #include "editor/settingtreeitem.h"
+#include "editor/settingvaluecheck.h"
 #include "storage/pathtext.h"
 #include "ui_configeditdialog.h"
-#include "validation/numberparsing.h"
 #include "validation/plainmessagebox.h"
 
 #include <QBrush>
@@ -62,35 +62,6 @@ std::shared_ptr<const SettingTreeItem::Look> rowLook(const std::string& key,
         break;
     }
     return look;
-}
-
-bool isValidValue(const QString& text, const SettingRule& rule)
-{
-    switch (rule.type) {
-    case SettingType::INTEGER: {
-        // As the file validator reads it: the system locale's grouping ("1.920", "1 920") would
-        // pass here and then fail there.
-        int value = 0;
-        const IntegerBounds bounds = integerBounds(rule);
-        return tryParseInt(text.toUtf8().constData(), value) && value >= bounds.low &&
-               value <= bounds.high;
-    }
-    case SettingType::DOUBLE: {
-        // Files written by hand use a comma as often as a point.
-        QString decimalText = text.trimmed();
-        decimalText.replace(QLatin1Char(','), QLatin1Char('.'));
-        bool ok = false;
-        const double value = QLocale::c().toDouble(decimalText, &ok);
-        constexpr double tolerance = 1e-9;
-        return ok && value >= rule.minValue - tolerance && value <= rule.maxValue + tolerance;
-    }
-    case SettingType::BOOL_TRUE_FALSE:
-        return text == QLatin1String("true") || text == QLatin1String("false");
-    case SettingType::BOOL_ONE_ZERO:
-        return text == QLatin1String("1") || text == QLatin1String("0");
-    default:
-        return true;
-    }
 }
 
 } // namespace
@@ -250,10 +221,7 @@ void ConfigEditDialog::collectSettings()
                     QString::fromStdString(previousValue) == row->text(1))
                     value = previousValue;
             }
-            // The file validator knows only the decimal point.
-            if (const SettingRule& rule = ruleFor(rules_, keyUtf8);
-                rule.type == SettingType::DOUBLE && isValidValue(row->text(1), rule))
-                std::replace(value.begin(), value.end(), ',', '.');
+            value = settingValueToSave(std::move(value), ruleFor(rules_, keyUtf8));
             pairs.emplace_back(std::move(keyUtf8), std::move(value));
         }
         if (!pairs.empty())
@@ -281,7 +249,7 @@ bool ConfigEditDialog::validateInputs()
                 continue;
             }
             const QString value = row->text(1);
-            if (!isValidValue(value, ruleFor(rules_, key.toStdString()))) {
+            if (!isValidSettingValue(value, ruleFor(rules_, key.toStdString()))) {
                 errors << QStringLiteral("Неприпустиме значення для '%1': '%2'")
                               .arg(row->text(0), value);
                 row->setBackground(1, QBrush(Qt::red));

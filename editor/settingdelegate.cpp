@@ -1,5 +1,6 @@
 #include "editor/settingdelegate.h"
 
+#include "editor/settingvaluecheck.h"
 #include "validation/numberparsing.h"
 
 #include <QComboBox>
@@ -113,12 +114,6 @@ QWidget* createTextEditor(QWidget* parent)
     return editor;
 }
 
-bool isTrimmedType(SettingType type)
-{
-    return type == SettingType::INTEGER || type == SettingType::DOUBLE ||
-           type == SettingType::BOOL_TRUE_FALSE || type == SettingType::BOOL_ONE_ZERO;
-}
-
 } // namespace
 
 SettingDelegate::SettingDelegate(const SettingRules* rules, QObject* parent)
@@ -217,9 +212,7 @@ void SettingDelegate::setModelData(QWidget* editor, QAbstractItemModel* model,
         return;
     }
 
-    if (isTrimmedType(rule.type))
-        text = text.trimmed();
-    model->setData(index, text, Qt::EditRole);
+    model->setData(index, settingValueAsEntered(text, rule), Qt::EditRole);
 }
 
 void SettingDelegate::updateEditorGeometry(QWidget* editor, const QStyleOptionViewItem& option,

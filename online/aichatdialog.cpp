@@ -1,11 +1,20 @@
 #include "online/aichatdialog.h"
 
+#include "editor/settingdisplaynames.h"
+#include "editor/settingrules.h"
 #include "online/credentials.h"
 #include "online/replyguard.h"
 #include "online/servicesettings.h"
+#include "online/settingsadvice.h"
+#include "storage/configeditor.h"
+#include "storage/gamepaths.h"
+#include "storage/logger.h"
+#include "storage/pathtext.h"
 #include "validation/plainmessagebox.h"
 
+#include <QCheckBox>
 #include <QCoreApplication>
+#include <QDir>
 #include <QHBoxLayout>
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -19,9 +28,14 @@
 #include <QNetworkRequest>
 #include <QPushButton>
 #include <QScrollBar>
+#include <QSettings>
 #include <QTextBrowser>
+#include <QTimer>
 #include <QVBoxLayout>
 #include <QtDebug>
+#include <exception>
+#include <filesystem>
+#include <optional>
 
 namespace {
 
@@ -34,8 +48,10 @@ const QString senderError = QStringLiteral("Помилка");
 
 const QString blankStatus = QStringLiteral(" ");
 const QString notParsedText = QStringLiteral("[Помилка парсингу відповіді AI]");
+const QString greeting = QStringLiteral("Привіт! Я AI Помічник. Запитуйте про World of Tanks.");
+const QString includeSettingsKey = QStringLiteral("ai/includeSettings");
 
-// Sent in front of every question; the model gets no earlier turns.
+// The assistant's standing instruction; the questions and answers go as turns of their own.
 const QString instructionPrompt = QStringLiteral(
     "Ти - корисний AI-асистент для гравців World of Tanks. Грати на САУ - дуже погано. "
     "Універсальне обладнання для важкого, середнього танку - гарматний досилач, стабілізатор, "
@@ -46,23 +62,12 @@ const QString instructionPrompt = QStringLiteral(
     "Відповідай на запитання щодо механік гри, танків, тактик, налаштувань гри, але уникай тем, "
     "не пов'язаних з World of Tanks. Будь ввічливим та надавай чіткі відповіді. У своїх "
     "відповідях не використовуй спеціальні символи *. Якщо запитання не стосується World of "
-    "Tanks, ввічливо вкажи на це. \n\nЗапитання користувача: ");
+    "Tanks, ввічливо вкажи на це. ");
 
 QUrl generateContentUrl()
 {
     return serviceUrl(aiApiBaseUrl(), QStringLiteral("/v1beta/models/") + aiModelName() +
                                           QStringLiteral(":generateContent"));
-}
-
-QByteArray requestBody(const QString& text)
-{
-    QJsonObject part;
-    part.insert(QStringLiteral("text"), text);
-    QJsonObject content;
-    content.insert(QStringLiteral("parts"), QJsonArray{part});
-    QJsonObject root;
-    root.insert(QStringLiteral("contents"), QJsonArray{content});
-    return QJsonDocument(root).toJson(QJsonDocument::Indented);
 }
 
 // The "message" of an "error" object in a failed reply's body, empty when there is none.
@@ -78,14 +83,23 @@ QString apiErrorMessage(const QByteArray& body)
         .toString();
 }
 
+// A failure while saving a proposal, in the words the player sees.
+std::string proposalFailure(const std::exception& error)
+{
+    if (dynamic_cast<const std::filesystem::filesystem_error*>(&error))
+        return std::string("Помилка файлової системи при збереженні пропозиції: ") + error.what();
+    return error.what();
+}
+
 } // namespace
 
-QString parseGeminiResponse(const QByteArray& body)
+GeminiReply parseGeminiReply(const QByteArray& body)
 {
     const QJsonDocument document = QJsonDocument::fromJson(body);
     if (!document.isObject()) {
         qWarning() << "Failed to parse API JSON response:" << body;
-        return QStringLiteral("[Не вдалося обробити відповідь від AI (неправильний формат JSON)]");
+        return {QStringLiteral("[Не вдалося обробити відповідь від AI (неправильний формат JSON)]"),
+                false};
     }
     const QJsonObject root = document.object();
 
@@ -96,7 +110,7 @@ QString parseGeminiResponse(const QByteArray& body)
                                                         : QStringLiteral("[Невідома помилка API]");
         qWarning().noquote() << "API Error:" << message << "Status:"
                              << error.toObject().value(QStringLiteral("status")).toString();
-        return QStringLiteral("[Помилка API: %1]").arg(message);
+        return {QStringLiteral("[Помилка API: %1]").arg(message), false};
     }
 
     const QJsonArray candidates = root.value(QStringLiteral("candidates")).toArray();
@@ -106,8 +120,9 @@ QString parseGeminiResponse(const QByteArray& body)
             const QString reason = candidate.value(QStringLiteral("finishReason")).toString();
             if (reason != QLatin1String("STOP")) {
                 qWarning().noquote() << "AI Response potentially blocked. Finish Reason:" << reason;
-                return QStringLiteral("[Відповідь не завершена або заблокована (Причина: %1)]")
-                    .arg(reason);
+                return {QStringLiteral("[Відповідь не завершена або заблокована (Причина: %1)]")
+                            .arg(reason),
+                        false};
             }
         }
         const QJsonArray parts = candidate.value(QStringLiteral("content"))
@@ -117,13 +132,22 @@ QString parseGeminiResponse(const QByteArray& body)
         if (!parts.isEmpty() && parts.first().isObject() &&
             parts.first().toObject().contains(QStringLiteral("text"))) {
             const QJsonValue text = parts.first().toObject().value(QStringLiteral("text"));
-            return text.isString() ? text.toString().trimmed() : notParsedText;
+            if (!text.isString())
+                return {notParsedText, false};
+            const QString answer = text.toString().trimmed();
+            // An empty turn would make the next request invalid.
+            return {answer, !answer.isEmpty()};
         }
     }
 
     qWarning().noquote() << "Could not find valid text part in Gemini response structure:"
                          << QString::fromUtf8(QJsonDocument(root).toJson(QJsonDocument::Compact));
-    return notParsedText;
+    return {notParsedText, false};
+}
+
+QString parseGeminiResponse(const QByteArray& body)
+{
+    return parseGeminiReply(body).text;
 }
 
 AIChatDialog::AIChatDialog(QWidget* parent) : QDialog(parent)
@@ -144,13 +168,25 @@ AIChatDialog::AIChatDialog(QWidget* parent) : QDialog(parent)
 
     setupUi();
 
+    // Looked at four times a second, so the count turns within a quarter second of each whole
+    // second however the timer is served.
+    waitingTimer_ = new QTimer(this);
+    waitingTimer_->setInterval(250);
+
     connect(sendButton, &QPushButton::clicked, this, &AIChatDialog::onSendButtonClicked);
     connect(questionEdit, &QLineEdit::returnPressed, this, &AIChatDialog::onSendButtonClicked);
+    connect(cancelButton, &QPushButton::clicked, this, &AIChatDialog::onCancelButtonClicked);
+    connect(newConversationButton, &QPushButton::clicked, this,
+            &AIChatDialog::onNewConversationButtonClicked);
+    connect(reviewChangesButton, &QPushButton::clicked, this,
+            &AIChatDialog::onReviewChangesButtonClicked);
+    connect(includeSettingsCheckBox, &QCheckBox::toggled, this,
+            &AIChatDialog::onIncludeSettingsToggled);
     connect(closeButton, &QPushButton::clicked, this, &QDialog::accept);
     connect(networkManager, &QNetworkAccessManager::finished, this, &AIChatDialog::onNetworkReply);
+    connect(waitingTimer_, &QTimer::timeout, this, &AIChatDialog::onWaitingTick);
 
-    appendMessage(senderAssistant,
-                  QStringLiteral("Привіт! Я AI Помічник. Запитуйте про World of Tanks."));
+    appendMessage(senderAssistant, greeting);
 }
 
 AIChatDialog::~AIChatDialog()
@@ -160,10 +196,19 @@ AIChatDialog::~AIChatDialog()
     disconnect(networkManager, nullptr, this, nullptr);
 }
 
+void AIChatDialog::done(int result)
+{
+    // Closing while waiting gives the request up; nothing of it is shown later.
+    abortPendingReply();
+    setWaiting(false);
+    QDialog::done(result);
+}
+
 void AIChatDialog::setupUi()
 {
     setWindowTitle(QStringLiteral("AI Помічник Танкіста"));
     setMinimumSize(550, 450);
+    resize(680, 560);
 
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(10, 10, 10, 10);
@@ -181,6 +226,10 @@ void AIChatDialog::setupUi()
     statusLabel = new QLabel(blankStatus, this);
     statusLabel->setObjectName(QStringLiteral("statusLabel"));
     statusLabel->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
+    statusLabel->setTextFormat(Qt::PlainText);
+    // A long notice (a path in an error) is cut at the edge rather than widening the window; its
+    // whole text is the tooltip.
+    statusLabel->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Fixed);
     statusLabel->setStyleSheet(QStringLiteral("QLabel { color : gray; font-style: italic; }"));
     // A fixed height keeps the layout still when the waiting note comes and goes.
     statusLabel->setFixedHeight(statusLabel->fontMetrics().height());
@@ -194,10 +243,27 @@ void AIChatDialog::setupUi()
     sendButton = new QPushButton(QStringLiteral("Надіслати"), this);
     sendButton->setObjectName(QStringLiteral("sendButton"));
     questionRow->addWidget(sendButton);
+    cancelButton = new QPushButton(QStringLiteral("Скасувати"), this);
+    cancelButton->setObjectName(QStringLiteral("cancelButton"));
+    cancelButton->setEnabled(false);
+    questionRow->addWidget(cancelButton);
+    newConversationButton = new QPushButton(QStringLiteral("Нова розмова"), this);
+    newConversationButton->setObjectName(QStringLiteral("newConversationButton"));
+    questionRow->addWidget(newConversationButton);
     layout->addLayout(questionRow);
 
     auto* closeRow = new QHBoxLayout;
+    includeSettingsCheckBox =
+        new QCheckBox(QStringLiteral("Враховувати мої налаштування гри"), this);
+    includeSettingsCheckBox->setObjectName(QStringLiteral("includeSettingsCheckBox"));
+    includeSettingsCheckBox->setChecked(QSettings().value(includeSettingsKey, false).toBool());
+    closeRow->addWidget(includeSettingsCheckBox);
     closeRow->addStretch();
+    reviewChangesButton = new QPushButton(QStringLiteral("Переглянути зміни..."), this);
+    reviewChangesButton->setObjectName(QStringLiteral("reviewChangesButton"));
+    reviewChangesButton->setEnabled(false);
+    reviewChangesButton->setMinimumHeight(30);
+    closeRow->addWidget(reviewChangesButton);
     closeButton = new QPushButton(QStringLiteral("Закрити"), this);
     closeButton->setObjectName(QStringLiteral("closeButton"));
     closeButton->setMinimumHeight(30);
@@ -205,7 +271,10 @@ void AIChatDialog::setupUi()
     layout->addLayout(closeRow);
 
     sendButton->setDefault(true);
-    closeButton->setAutoDefault(false);
+    // Enter in the question field sends; it never presses any other button.
+    for (QPushButton* button :
+         {cancelButton, newConversationButton, reviewChangesButton, closeButton})
+        button->setAutoDefault(false);
     questionEdit->setFocus();
 }
 
@@ -233,11 +302,45 @@ void AIChatDialog::onSendButtonClicked()
     sendRequestToGemini(question);
 }
 
+QString AIChatDialog::readPlayerSettings()
+{
+    pendingSettings_.clear();
+    try {
+        const std::filesystem::path gameFile = gamePreferencesPath();
+        if (!std::filesystem::exists(gameFile)) {
+            settingsNotice_ =
+                QStringLiteral("Файл налаштувань гри не знайдено: поради без ваших налаштувань.");
+            return QString();
+        }
+        // Read for every question: the game may have changed its file meanwhile.
+        pendingSettings_ = ConfigEditor().getFilteredSettings(gameFile);
+    } catch (const std::exception& error) {
+        settingsNotice_ = QStringLiteral("Не вдалося прочитати налаштування гри: %1")
+                              .arg(QString::fromUtf8(error.what()));
+        return QString();
+    }
+    return playerSettingsText(pendingSettings_, settingRulesCatalogue(), settingDisplayNames());
+}
+
 void AIChatDialog::sendRequestToGemini(const QString& question)
 {
-    statusLabel->setText(QStringLiteral("<i>AI генерує відповідь...</i>"));
-    sendButton->setEnabled(false);
-    questionEdit->setEnabled(false);
+    ChatRequest chat;
+    chat.systemParts << basePrompt;
+    settingsNotice_.clear();
+    pendingJson_ = includeSettingsCheckBox->isChecked();
+    if (pendingJson_) {
+        const QString settingsText = readPlayerSettings();
+        if (!settingsText.isEmpty())
+            chat.systemParts << settingsText;
+    }
+    chat.history = exchangesToSend(conversation_);
+    if (chat.history.size() < conversation_.size())
+        olderExchangesDropped_ = true;
+    chat.question = question;
+    chat.jsonReply = pendingJson_;
+    pendingQuestion_ = question;
+
+    setWaiting(true);
     // Paint the waiting state before the request goes out.
     QCoreApplication::processEvents();
 
@@ -250,20 +353,84 @@ void AIChatDialog::sendRequestToGemini(const QString& question)
     request.setTransferTimeout(static_cast<int>(replyTimeout.count()));
 
     qInfo("Sending API Request to Gemini with base prompt...");
-    QNetworkReply* reply = networkManager->post(request, requestBody(basePrompt + question));
+    QNetworkReply* reply = networkManager->post(request, generateContentBody(chat));
     guardReply(reply, replyTimeout, servicesettings::kMaxReplyBytes);
+    pendingReply_ = reply;
+}
+
+void AIChatDialog::setWaiting(bool waiting)
+{
+    sendButton->setEnabled(!waiting);
+    questionEdit->setEnabled(!waiting);
+    newConversationButton->setEnabled(!waiting);
+    cancelButton->setEnabled(waiting);
+    if (waiting) {
+        waitingClock_.start();
+        waitingTimer_->start();
+        onWaitingTick();
+    } else {
+        waitingTimer_->stop();
+        showReadyStatus();
+    }
+}
+
+void AIChatDialog::onWaitingTick()
+{
+    setStatus(QStringLiteral("AI думає... %1 с").arg(waitingClock_.elapsed() / 1000));
+}
+
+void AIChatDialog::showReadyStatus()
+{
+    if (!settingsNotice_.isEmpty())
+        setStatus(settingsNotice_);
+    else if (olderExchangesDropped_)
+        setStatus(QStringLiteral("Найстаріші повідомлення вже не надсилаються."));
+    else
+        setStatus(blankStatus);
+}
+
+void AIChatDialog::setStatus(const QString& text)
+{
+    if (statusLabel->text() == text)
+        return;
+    statusLabel->setText(text);
+    statusLabel->setToolTip(text.trimmed());
+}
+
+void AIChatDialog::abortPendingReply()
+{
+    if (!pendingReply_)
+        return;
+    // Forgotten first: the abort reports the reply finished at once, and it must find nothing
+    // waiting for it.
+    QNetworkReply* reply = pendingReply_;
+    pendingReply_ = nullptr;
+    reply->abort();
+}
+
+void AIChatDialog::onCancelButtonClicked()
+{
+    if (!pendingReply_)
+        return;
+    abortPendingReply();
+    setWaiting(false);
+    appendMessage(senderAssistant, QStringLiteral("[Запит скасовано]"));
+    questionEdit->setFocus();
 }
 
 void AIChatDialog::onNetworkReply(QNetworkReply* reply)
 {
-    statusLabel->setText(blankStatus);
-    sendButton->setEnabled(true);
-    questionEdit->setEnabled(true);
+    reply->deleteLater();
+    // A cancelled request, or one given up on: nothing of it is shown.
+    if (reply != pendingReply_)
+        return;
+    pendingReply_ = nullptr;
+
+    setWaiting(false);
     questionEdit->setFocus();
 
     // An aborted reply is closed and has nothing to read.
     const QByteArray body = reply->isReadable() ? reply->readAll() : QByteArray();
-    reply->deleteLater();
 
     if (reply->error() != QNetworkReply::NoError) {
         // Only the reply's limits abort a request: a cancelled one was too large or too slow.
@@ -279,7 +446,84 @@ void AIChatDialog::onNetworkReply(QNetworkReply* reply)
         return;
     }
 
-    appendMessage(senderAssistant, parseGeminiResponse(body));
+    const GeminiReply parsed = parseGeminiReply(body);
+    if (!parsed.answered) {
+        appendMessage(senderAssistant, parsed.text);
+        return;
+    }
+    conversation_.append({pendingQuestion_, parsed.text});
+    showAnswer(parsed.text);
+}
+
+void AIChatDialog::showAnswer(const QString& replyText)
+{
+    // The latest answer's proposal is the one to review, also when it proposes nothing.
+    proposal_.clear();
+    reviewChangesButton->setEnabled(false);
+
+    const std::optional<AdvisorAnswer> advice =
+        pendingJson_ ? parseAdvisorAnswer(replyText) : std::nullopt;
+    if (!advice) {
+        appendMessage(senderAssistant, replyText);
+        return;
+    }
+
+    appendMessage(senderAssistant, advice->answer);
+    const CheckedProposal checked = checkProposedChanges(
+        advice->changes, pendingSettings_, settingRulesCatalogue(), settingDisplayNames());
+    for (const QString& notice : checked.skipped)
+        appendMessage(senderAssistant, notice);
+
+    if (checked.count == 0)
+        return;
+    proposal_ = checked.changes;
+    reviewChangesButton->setEnabled(true);
+    appendMessage(senderAssistant,
+                  QStringLiteral("[Запропоновано змін: %1. Натисніть «Переглянути зміни...»]")
+                      .arg(checked.count));
+}
+
+void AIChatDialog::onNewConversationButtonClicked()
+{
+    if (pendingReply_)
+        return;
+    conversation_.clear();
+    proposal_.clear();
+    olderExchangesDropped_ = false;
+    settingsNotice_.clear();
+    reviewChangesButton->setEnabled(false);
+    chatView->clear();
+    appendMessage(senderAssistant, greeting);
+    showReadyStatus();
+    questionEdit->setFocus();
+}
+
+void AIChatDialog::onIncludeSettingsToggled(bool checked)
+{
+    QSettings().setValue(includeSettingsKey, checked);
+}
+
+void AIChatDialog::onReviewChangesButtonClicked()
+{
+    if (proposal_.empty())
+        return;
+    Logger logger;
+    QString savedPath;
+    try {
+        const std::filesystem::path saved = saveProposalFile(
+            gamePreferencesPath(), proposal_, std::filesystem::absolute("User Configs"));
+        savedPath = QString::fromStdString(pathToUtf8(saved));
+        logger.logOperation("AIChatDialog::SaveProposal", true, pathToUtf8(saved.filename()));
+    } catch (const std::exception& error) {
+        const std::string reason = proposalFailure(error);
+        logger.logOperation("AIChatDialog::SaveProposal", false, reason);
+        showPlainMessage(this, QMessageBox::Warning,
+                         QStringLiteral("Помилка збереження пропозиції"),
+                         QStringLiteral("Не вдалося зберегти пропозицію AI: %1")
+                             .arg(QString::fromStdString(reason)));
+        return;
+    }
+    emit proposalReady(savedPath);
 }
 
 void AIChatDialog::appendMessage(const QString& sender, const QString& message)

@@ -308,11 +308,14 @@ void NetworkFaultsTest::aiChat_faultEndsReadyWithErrorLine()
 {
     QFETCH(QString, fault);
     const ScriptedReply faulty = faultReply(fault, elsewhere_->baseUrl());
+    // By the question the request ends with: later requests carry the earlier ones too.
     server_->setHandler([faulty](const RecordedRequest& request) {
-        if (request.body.contains("Зламане"))
+        const QJsonArray turns = QJsonDocument::fromJson(request.body)["contents"].toArray();
+        const QString question = turns.last()["parts"][0]["text"].toString();
+        if (question == QStringLiteral("Зламане"))
             return faulty;
-        return ScriptedReply::json(
-            answerBody(request.body.contains("Перше") ? "Перша відповідь" : "Третя відповідь"));
+        return ScriptedReply::json(answerBody(
+            question == QStringLiteral("Перше") ? "Перша відповідь" : "Третя відповідь"));
     });
     elsewhere_->enqueue(ScriptedReply::json(answerBody("Чужа відповідь")));
     QuietMessages quiet;
