@@ -8,6 +8,7 @@
 #include "online/helpdialog.h"
 #include "online/statsdialog.h"
 #include "storage/pathtext.h"
+#include "storage/safewrite.h"
 #include "ui_mainwindow.h"
 #include "validation/plainmessagebox.h"
 
@@ -764,11 +765,17 @@ void MainWindow::onCompareConfigTriggered()
     // error, a game without a settings file is not.
     FilteredSettings chosenSettings;
     std::optional<FilteredSettings> gameSettings;
+    auto fileBytes = ConfigCompareDialog::FileBytes::Different;
     try {
-        chosenSettings = configEditor_.getFilteredSettings(utf8ToPath(chosen.toStdString()));
+        const std::filesystem::path chosenFile = utf8ToPath(chosen.toStdString());
+        chosenSettings = configEditor_.getFilteredSettings(chosenFile);
         const std::filesystem::path gameFile = configManager_.getCurrentGameConfigPath();
         if (std::filesystem::exists(gameFile))
             gameSettings = configEditor_.getFilteredSettings(gameFile);
+        // Files whose known settings differ cannot be the same; only alike ones are read again.
+        if (gameSettings && *gameSettings == chosenSettings &&
+            readFileBytes(gameFile) == readFileBytes(chosenFile))
+            fileBytes = ConfigCompareDialog::FileBytes::Identical;
     } catch (const std::exception& error) {
         reportFailure(failureMessage(error, fileSystemPrefix));
         return;
@@ -779,7 +786,7 @@ void MainWindow::onCompareConfigTriggered()
     bool applyRequested = false;
     {
         ConfigCompareDialog dialog(gameSettings, chosenSettings, QFileInfo(chosen).fileName(),
-                                   this);
+                                   fileBytes, this);
         applyRequested = dialog.exec() == QDialog::Accepted;
     }
     appendLog(QStringLiteral("Вікно порівняння закрито."));
