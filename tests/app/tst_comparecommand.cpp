@@ -130,7 +130,8 @@ void CompareCommandTest::compare_showsBothFilesWithoutTheGate_data()
         << true << chosenFile << "Відмінностей: 2 з 3"
         << QStringList{"Device Settings", "  Режим вікна | 1 | 7", "Sound Settings",
                        "  Загальна гучність | 0.5 | 0.8"};
-    QTest::newRow("no game file") << false << chosenFile << "Файл налаштувань гри не знайдено: усі значення нові."
+    QTest::newRow("no game file") << false << chosenFile
+                                  << "Файл налаштувань гри не знайдено: усі значення нові."
                                   << QStringList{"Device Settings", "  Режим вікна |  | 7",
                                                  "Sound Settings", "  Загальна гучність |  | 0.8",
                                                  "  Режим звуку |  | 1"};

@@ -131,8 +131,8 @@ void ConfigCompareDialogTest::rows_data()
         << true << FilteredSettings()
         << FilteredSettings{{"Sound Settings", {{"masterVolume", "0.5"}}}}
         << QStringList{"Sound Settings", "  Загальна гучність | — | 0.5 *"}
-        << QStringList{"Sound Settings", "  Загальна гучність | — | 0.5 *"}
-        << "Відмінностей: 1 з 1" << false;
+        << QStringList{"Sound Settings", "  Загальна гучність | — | 0.5 *"} << "Відмінностей: 1 з 1"
+        << false;
 }
 
 void ConfigCompareDialogTest::rows()
@@ -145,11 +145,11 @@ void ConfigCompareDialogTest::rows()
     QFETCH(QString, summary);
     QFETCH(bool, identicalBytes);
 
-    ConfigCompareDialog dialog(
-        gameFileExists ? std::optional<FilteredSettings>(game) : std::nullopt, chosen,
-        QStringLiteral("my.xml"),
-        identicalBytes ? ConfigCompareDialog::FileBytes::Identical
-                       : ConfigCompareDialog::FileBytes::Different);
+    ConfigCompareDialog dialog(gameFileExists ? std::optional<FilteredSettings>(game)
+                                              : std::nullopt,
+                               chosen, QStringLiteral("my.xml"),
+                               identicalBytes ? ConfigCompareDialog::FileBytes::Identical
+                                              : ConfigCompareDialog::FileBytes::Different);
     auto* tree = dialog.findChild<QTreeWidget*>(QStringLiteral("compareTree"));
     auto* filter = dialog.findChild<QCheckBox*>(QStringLiteral("differencesOnlyCheckBox"));
     QVERIFY(tree && filter);
