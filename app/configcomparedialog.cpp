@@ -73,6 +73,15 @@ const Pairs* categoryOf(const FilteredSettings* settings, const std::string& cat
 ConfigCompareDialog::ConfigCompareDialog(const std::optional<FilteredSettings>& gameSettings,
                                          const FilteredSettings& chosenSettings,
                                          const QString& chosenFileName, QWidget* parent)
+    : ConfigCompareDialog(gameSettings, chosenSettings, chosenFileName, FileBytes::Different,
+                          parent)
+{
+}
+
+ConfigCompareDialog::ConfigCompareDialog(const std::optional<FilteredSettings>& gameSettings,
+                                         const FilteredSettings& chosenSettings,
+                                         const QString& chosenFileName, FileBytes fileBytes,
+                                         QWidget* parent)
     : QDialog(parent)
 {
     setWindowTitle(QStringLiteral("Порівняння: ") + chosenFileName);
@@ -83,8 +92,10 @@ ConfigCompareDialog::ConfigCompareDialog(const std::optional<FilteredSettings>& 
     if (!gameSettings)
         summaryLabel->setText(
             QStringLiteral("Файл налаштувань гри не знайдено: усі значення нові."));
+    else if (differences == 0 && fileBytes == FileBytes::Identical)
+        summaryLabel->setText(QStringLiteral("Файли однакові."));
     else if (differences == 0)
-        summaryLabel->setText(QStringLiteral("Конфіги однакові."));
+        summaryLabel->setText(QStringLiteral("Відомі налаштування однакові."));
     else
         summaryLabel->setText(QStringLiteral("Відмінностей: %1 з %2").arg(differences).arg(total));
 

@@ -22,10 +22,21 @@ class ConfigCompareDialog : public QDialog
     Q_OBJECT
 
 public:
+    // Whether the two files are the same byte for byte, as the caller found; equal known
+    // settings alone do not make two files the same.
+    enum class FileBytes
+    {
+        Different,
+        Identical,
+    };
+
     // gameSettings is empty when the game has no settings file: its column stays blank.
     ConfigCompareDialog(const std::optional<FilteredSettings>& gameSettings,
                         const FilteredSettings& chosenSettings, const QString& chosenFileName,
                         QWidget* parent = nullptr);
+    ConfigCompareDialog(const std::optional<FilteredSettings>& gameSettings,
+                        const FilteredSettings& chosenSettings, const QString& chosenFileName,
+                        FileBytes fileBytes, QWidget* parent = nullptr);
 
 private slots:
     void onDifferencesOnlyToggled(bool differencesOnly);

@@ -8,6 +8,7 @@
 #include "online/helpdialog.h"
 #include "online/statsdialog.h"
 #include "storage/pathtext.h"
+#include "storage/safewrite.h"
 #include "tarnwick/version.h"
 #include "ui_mainwindow.h"
 #include "validation/plainmessagebox.h"
@@ -786,11 +787,17 @@ void MainWindow::compareWithGameConfig(const QString& chosen)
     // error, a game without a settings file is not.
     FilteredSettings chosenSettings;
     std::optional<FilteredSettings> gameSettings;
+    auto fileBytes = ConfigCompareDialog::FileBytes::Different;
     try {
-        chosenSettings = configEditor_.getFilteredSettings(utf8ToPath(chosen.toStdString()));
+        const std::filesystem::path chosenFile = utf8ToPath(chosen.toStdString());
+        chosenSettings = configEditor_.getFilteredSettings(chosenFile);
         const std::filesystem::path gameFile = configManager_.getCurrentGameConfigPath();
         if (std::filesystem::exists(gameFile))
             gameSettings = configEditor_.getFilteredSettings(gameFile);
+        // Files whose known settings differ cannot be the same; only alike ones are read again.
+        if (gameSettings && *gameSettings == chosenSettings &&
+            readFileBytes(gameFile) == readFileBytes(chosenFile))
+            fileBytes = ConfigCompareDialog::FileBytes::Identical;
     } catch (const std::exception& error) {
         reportCompareFailure(failureMessage(error, compareFileSystemPrefix));
         return;
@@ -801,7 +808,7 @@ void MainWindow::compareWithGameConfig(const QString& chosen)
     bool applyRequested = false;
     {
         ConfigCompareDialog dialog(gameSettings, chosenSettings, QFileInfo(chosen).fileName(),
-                                   this);
+                                   fileBytes, this);
         applyRequested = dialog.exec() == QDialog::Accepted;
     }
     appendLog(QStringLiteral("Вікно порівняння закрито."));

@@ -60,9 +60,9 @@ QString WindowsCredentialStore::read(const QString& key)
         return {};
     }
     // Decoded straight from the store's buffer, so that no other copy of the bytes is left.
-    const QString value = QString::fromUtf8(
-        QByteArrayView(reinterpret_cast<const char*>(credential->CredentialBlob),
-                       static_cast<qsizetype>(credential->CredentialBlobSize)));
+    const QString value =
+        QString::fromUtf8(QByteArrayView(reinterpret_cast<const char*>(credential->CredentialBlob),
+                                         static_cast<qsizetype>(credential->CredentialBlobSize)));
     wipe(credential->CredentialBlob, credential->CredentialBlobSize);
     CredFree(credential);
     return value;

@@ -144,8 +144,7 @@ int creationError(const fs::path& folder, int error)
 class TemporaryFile final : public ByteSink
 {
 public:
-    TemporaryFile(const fs::path& folder, const fs::path& targetName, Fault armed)
-        : armed_(armed)
+    TemporaryFile(const fs::path& folder, const fs::path& targetName, Fault armed) : armed_(armed)
     {
         for (int attempt = 0; attempt < 100; ++attempt) {
             path_ = folder / fs::u8path("." + targetName.u8string() + ".tmp-" + randomSuffix());

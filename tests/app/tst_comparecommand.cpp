@@ -122,29 +122,40 @@ void CompareCommandTest::menu_toolsComesAfterSettings()
 void CompareCommandTest::compare_showsBothFilesWithoutTheGate_data()
 {
     QTest::addColumn<bool>("gameFileExists");
+    QTest::addColumn<QByteArray>("chosenBytes");
     QTest::addColumn<QString>("summary");
     QTest::addColumn<QStringList>("rows");
 
     QTest::newRow("game file present")
-        << true << "Відмінностей: 2 з 3"
+        << true << chosenFile << "Відмінностей: 2 з 3"
         << QStringList{"Device Settings", "  Режим вікна | 1 | 7", "Sound Settings",
                        "  Загальна гучність | 0.5 | 0.8"};
-    QTest::newRow("no game file") << false << "Файл налаштувань гри не знайдено: усі значення нові."
+    QTest::newRow("no game file") << false << chosenFile
+                                  << "Файл налаштувань гри не знайдено: усі значення нові."
                                   << QStringList{"Device Settings", "  Режим вікна |  | 7",
                                                  "Sound Settings", "  Загальна гучність |  | 0.8",
                                                  "  Режим звуку |  | 1"};
+    QTest::newRow("a byte-for-byte copy of the game file")
+        << true << gameFile << "Файли однакові." << QStringList();
+    // Only an element the reader does not know differs; then the known settings are all the
+    // comparison can vouch for.
+    QByteArray unknownDiffers = gameFile;
+    unknownDiffers.replace("<root>", "<root><unknownSection>2</unknownSection>");
+    QTest::newRow("same known settings, other bytes")
+        << true << unknownDiffers << "Відомі налаштування однакові." << QStringList();
 }
 
 void CompareCommandTest::compare_showsBothFilesWithoutTheGate()
 {
     QFETCH(bool, gameFileExists);
+    QFETCH(QByteArray, chosenBytes);
     QFETCH(QString, summary);
     QFETCH(QStringList, rows);
     TestEnvironment env;
     if (gameFileExists)
         env.writeGameFile(gameFile);
     MainWindow window;
-    const QString chosen = env.writeFile(QStringLiteral("User Configs/мій 100%.xml"), chosenFile);
+    const QString chosen = env.writeFile(QStringLiteral("User Configs/мій 100%.xml"), chosenBytes);
     DialogView view;
     ModalResponder responder;
     responder.chooseFile(chosen).act(readDialogThenClick(view, "closeButton"));
@@ -162,7 +173,7 @@ void CompareCommandTest::compare_showsBothFilesWithoutTheGate()
     QCOMPARE(commandRecords(), QList<OperationRecord>{record("MainWindow::CompareConfigs", true)});
     // Nothing is written.
     QCOMPARE(readBytes(env.gamePreferencesPath()), gameFileExists ? gameFile : QByteArray());
-    QCOMPARE(readBytes(chosen), chosenFile);
+    QCOMPARE(readBytes(chosen), chosenBytes);
     QCOMPARE(restoredConfigsEntries(), QStringList());
 }
 

@@ -66,6 +66,7 @@ void ConfigCompareDialogTest::rows_data()
     QTest::addColumn<QStringList>("allRows");         // "Лише відмінності" unchecked
     QTest::addColumn<QStringList>("differencesOnly"); // as the dialog opens
     QTest::addColumn<QString>("summary");
+    QTest::addColumn<bool>("identicalBytes"); // as the caller found the two files
 
     QTest::newRow("changed, same, and on one side only")
         << true
@@ -82,7 +83,7 @@ void ConfigCompareDialogTest::rows_data()
                        "Graphics Settings",     "  Якість текстур | 0 | — *",
                        "Sound Settings",        "  Загальна гучність | 0.5 | 0.8 *",
                        "  bass_boost | — | 1 *"}
-        << "Відмінностей: 4 з 5";
+        << "Відмінностей: 4 з 5" << false;
     QTest::newRow("repeated keys are paired by occurrence")
         << true
         << FilteredSettings{{"Control Settings",
@@ -100,18 +101,24 @@ void ConfigCompareDialogTest::rows_data()
                        "  Снайперський: Чутливість миші | — | 0.4 *"}
         << QStringList{"Control Settings", "  Снайперський: Чутливість миші | 0.2 | 0.3 *",
                        "  Снайперський: Чутливість миші | — | 0.4 *"}
-        << "Відмінностей: 2 з 4";
+        << "Відмінностей: 2 з 4" << false;
     QTest::newRow("values differ in case and white space only")
         << true << FilteredSettings{{"Device Settings", {{"gamma", "1.0"}, {"CUSTOM", "a b"}}}}
         << FilteredSettings{{"Device Settings", {{"gamma", "1"}, {"CUSTOM", "A b"}}}}
         << QStringList{"Device Settings", "  Гамма | 1.0 | 1 *", "  CUSTOM | a b | A b *"}
         << QStringList{"Device Settings", "  Гамма | 1.0 | 1 *", "  CUSTOM | a b | A b *"}
-        << "Відмінностей: 2 з 2";
-    QTest::newRow("identical configs")
+        << "Відмінностей: 2 з 2" << false;
+    // Files alike in their known settings may still differ in everything else.
+    QTest::newRow("same known settings, other bytes")
         << true << FilteredSettings{{"Sound Settings", {{"masterVolume", "0.5"}}}}
         << FilteredSettings{{"Sound Settings", {{"masterVolume", "0.5"}}}}
         << QStringList{"Sound Settings", "  Загальна гучність | 0.5 | 0.5"} << QStringList()
-        << "Конфіги однакові.";
+        << "Відомі налаштування однакові." << false;
+    QTest::newRow("identical files")
+        << true << FilteredSettings{{"Sound Settings", {{"masterVolume", "0.5"}}}}
+        << FilteredSettings{{"Sound Settings", {{"masterVolume", "0.5"}}}}
+        << QStringList{"Sound Settings", "  Загальна гучність | 0.5 | 0.5"} << QStringList()
+        << "Файли однакові." << true;
     QTest::newRow("no game file: its column stays blank")
         << false << FilteredSettings()
         << FilteredSettings{{"Sound Settings", {{"masterVolume", "0.5"}, {"volume_музика", "ї"}}}}
@@ -119,13 +126,13 @@ void ConfigCompareDialogTest::rows_data()
                        "  volume_музика |  | ї *"}
         << QStringList{"Sound Settings", "  Загальна гучність |  | 0.5 *",
                        "  volume_музика |  | ї *"}
-        << "Файл налаштувань гри не знайдено: усі значення нові.";
+        << "Файл налаштувань гри не знайдено: усі значення нові." << false;
     QTest::newRow("a game file without known settings")
         << true << FilteredSettings()
         << FilteredSettings{{"Sound Settings", {{"masterVolume", "0.5"}}}}
         << QStringList{"Sound Settings", "  Загальна гучність | — | 0.5 *"}
-        << QStringList{"Sound Settings", "  Загальна гучність | — | 0.5 *"}
-        << "Відмінностей: 1 з 1";
+        << QStringList{"Sound Settings", "  Загальна гучність | — | 0.5 *"} << "Відмінностей: 1 з 1"
+        << false;
 }
 
 void ConfigCompareDialogTest::rows()
@@ -136,10 +143,13 @@ void ConfigCompareDialogTest::rows()
     QFETCH(QStringList, allRows);
     QFETCH(QStringList, differencesOnly);
     QFETCH(QString, summary);
+    QFETCH(bool, identicalBytes);
 
     ConfigCompareDialog dialog(gameFileExists ? std::optional<FilteredSettings>(game)
                                               : std::nullopt,
-                               chosen, QStringLiteral("my.xml"));
+                               chosen, QStringLiteral("my.xml"),
+                               identicalBytes ? ConfigCompareDialog::FileBytes::Identical
+                                              : ConfigCompareDialog::FileBytes::Different);
     auto* tree = dialog.findChild<QTreeWidget*>(QStringLiteral("compareTree"));
     auto* filter = dialog.findChild<QCheckBox*>(QStringLiteral("differencesOnlyCheckBox"));
     QVERIFY(tree && filter);

@@ -320,7 +320,9 @@ TEST(HeldOpenFile, ABriefHoldDuringTheReplacementIsWaitedOut)
             EXPECT_EQ(failure, "");
             EXPECT_EQ(readAll(target), "new");
         }
-        EXPECT_EQ(listFolder("."), u8"AppData|налаштування.xml");
+        // A temporary file that another program holds for good cannot be removed while it does.
+        if (!c.forGood || holdTarget)
+            EXPECT_EQ(listFolder("."), u8"AppData|налаштування.xml");
     }
 }
 
