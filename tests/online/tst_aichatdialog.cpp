@@ -1333,7 +1333,9 @@ void AIChatDialogTest::proposal_checkedAsTheEditorChecks()
                  .match(files[0])
                  .hasMatch(),
              qPrintable(files[0]));
-    QCOMPARE(proposal, QDir::current().absoluteFilePath("User Configs/" + files[0]));
+    // The path comes in the system's own form (backslashes on Windows).
+    QCOMPARE(QDir::fromNativeSeparators(proposal),
+             QDir::current().absoluteFilePath("User Configs/" + files[0]));
     QCOMPARE(differingSettings(proposal, game), saved);
     // Everything else of the game's file is kept; the game's file itself is untouched.
     QVERIFY(readBytes(proposal).contains("<password>hunter2-secret</password>"));
