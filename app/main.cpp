@@ -5,6 +5,32 @@
 #include "app/mainwindow.h"
 #include "tarnwick/version.h"
 
+#ifdef Q_OS_WIN
+#include <windows.h>
+
+namespace {
+
+// Qt writes its help through the ANSI code page, which has no Cyrillic on most systems: the text
+// goes to a console as UTF-16 and to a file or pipe as UTF-8 with CR LF. Without standard handles
+// (started from Explorer) Qt's own message box shows it.
+bool writeToStandardOutput(QString text)
+{
+    HANDLE out = GetStdHandle(STD_OUTPUT_HANDLE);
+    if (out == nullptr || out == INVALID_HANDLE_VALUE)
+        return false;
+    DWORD mode = 0;
+    DWORD written = 0;
+    if (GetConsoleMode(out, &mode))
+        return WriteConsoleW(out, reinterpret_cast<const wchar_t*>(text.utf16()),
+                             static_cast<DWORD>(text.size()), &written, nullptr) != 0;
+    const QByteArray bytes = text.replace(QLatin1Char('\n'), QLatin1String("\r\n")).toUtf8();
+    return WriteFile(out, bytes.constData(), static_cast<DWORD>(bytes.size()), &written, nullptr) !=
+           0;
+}
+
+} // namespace
+#endif
+
 int main(int argc, char* argv[])
 {
     QApplication application(argc, argv);
@@ -18,8 +44,13 @@ int main(int argc, char* argv[])
     parser.setApplicationDescription(
         QStringLiteral("Помічник гравця World of Tanks: резервні копії, перегляд, редагування й "
                        "перевірка файлу налаштувань гри."));
-    parser.addHelpOption();
+    const QCommandLineOption helpOption = parser.addHelpOption();
     parser.addVersionOption();
+#ifdef Q_OS_WIN
+    if (parser.parse(QCoreApplication::arguments()) && parser.isSet(helpOption) &&
+        writeToStandardOutput(parser.helpText()))
+        return 0;
+#endif
     parser.process(application);
 
     application.setStyle(QStyleFactory::create(QStringLiteral("Fusion")));
