@@ -198,6 +198,8 @@ int main(int argc, char** argv)
         add("saveFilteredSettings/" + size, "bareLoadSave/" + size, saveFilteredSettings,
             bareLoadSave, copy);
         reporter.compare("saveFilteredSettings/" + size, "durableLoadSave/" + size);
+        // The price of durability itself.
+        reporter.compare("durableLoadSave/" + size, "bareLoadSave/" + size);
         benchmark::RegisterBenchmark(("durableLoadSave/" + size).c_str(), durableLoadSave, copy)
             ->Unit(benchmark::kMillisecond);
         add("safeWrite/" + size, "plainOverwrite/" + size, safeWrite, plainOverwrite, copy);
