@@ -14,13 +14,23 @@ namespace {
 const QString kUnreadable = QStringLiteral("відповідь сервісу не вдалося прочитати.");
 const QString kWrongShape = QStringLiteral("відповідь сервісу має неочікувану будову.");
 
-// The error text of a reply that is not JSON or whose status is not "ok"; empty otherwise.
-QString replyError(const QByteArray& body, QJsonObject& object)
+// Reads a reply and its "data" object. Returns the error text of a reply that is not JSON, whose
+// status is not "ok" or that has no such object; empty otherwise.
+QString readReply(const QByteArray& body, QJsonObject& reply, QJsonObject& data)
 {
-    if (!parseReplyObject(body, object)) {
+    if (!parseReplyObject(body, reply)) {
         return kUnreadable;
     }
-    return apiErrorText(object);
+    const QString error = apiErrorText(reply);
+    if (!error.isEmpty()) {
+        return error;
+    }
+    const QJsonValue value = reply.value(QStringLiteral("data"));
+    if (!value.isObject()) {
+        return kWrongShape;
+    }
+    data = value.toObject();
+    return {};
 }
 
 double percent(qint64 part, qint64 whole)
@@ -38,17 +48,13 @@ bool isWholeNumber(const QJsonValue& value)
 VehicleStatsReply parseVehicleStatsReply(const QByteArray& body, const QString& accountId)
 {
     VehicleStatsReply result;
-    QJsonObject object;
-    result.error = replyError(body, object);
+    QJsonObject reply;
+    QJsonObject data;
+    result.error = readReply(body, reply, data);
     if (!result.error.isEmpty()) {
         return result;
     }
-    const QJsonValue data = object.value(QStringLiteral("data"));
-    if (!data.isObject()) {
-        result.error = kWrongShape;
-        return result;
-    }
-    const QJsonValue entry = data.toObject().value(accountId);
+    const QJsonValue entry = data.value(accountId);
     if (entry.isNull() || entry.isUndefined()) {
         return result;
     }
@@ -81,16 +87,11 @@ EncyclopediaPage parseEncyclopediaPage(const QByteArray& body)
 {
     EncyclopediaPage result;
     QJsonObject object;
-    result.error = replyError(body, object);
+    QJsonObject vehicles;
+    result.error = readReply(body, object, vehicles);
     if (!result.error.isEmpty()) {
         return result;
     }
-    const QJsonValue data = object.value(QStringLiteral("data"));
-    if (!data.isObject()) {
-        result.error = kWrongShape;
-        return result;
-    }
-    const QJsonObject vehicles = data.toObject();
     for (auto it = vehicles.begin(); it != vehicles.end(); ++it) {
         bool ok = false;
         const qint64 id = it.key().toLongLong(&ok);

@@ -7,18 +7,8 @@ set -uo pipefail
 dev=$1
 tmp=$(mktemp -d)
 trap "rm -rf \"$tmp\"" EXIT
-results=$tmp/results
-: >"$results"
-
-# Each test runs in a subshell of its own (its stand-ins go with it), so results go to a file.
-check() {  # <description> <command...>
-  local what=$1; shift
-  if "$@"; then
-    echo "pass" >>"$results"
-  else
-    echo "FAIL: $what" | tee -a "$results" >&2
-  fi
-}
+# shellcheck source=checks.sh
+source "$(dirname "${BASH_SOURCE[0]}")/checks.sh"
 
 contains() { grep -qxF -- "$2" "$1"; }
 lacks() { ! grep -qF -- "$2" "$1"; }
@@ -124,12 +114,5 @@ test_two_runs_build_qt_once() {
   check "not the binary version" lacks "$log" "+b1"
 }
 
-for test in test_wintest_stops_its_own_prefix test_wincheck_stops_its_own_prefix \
-  test_build_folder_follows_qt test_two_runs_build_qt_once; do
-  ("$test") >/dev/null 2>"$tmp/$test.err" || { echo "FAIL: $test ended early" >>"$results"; cat "$tmp/$test.err" >&2; }
-done
-grep "^FAIL" "$results" >&2
-passed=$(grep -c '^pass$' "$results")
-failed=$(grep -c '^FAIL' "$results")
-echo "$passed passed, $failed failed"
-[ "$failed" = 0 ]
+run_checked_tests test_wintest_stops_its_own_prefix test_wincheck_stops_its_own_prefix \
+  test_build_folder_follows_qt test_two_runs_build_qt_once

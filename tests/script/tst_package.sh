@@ -9,17 +9,8 @@ dev=$1
 rc_template=$2
 tmp=$(mktemp -d)
 trap "rm -rf \"$tmp\"" EXIT
-results=$tmp/results
-: >"$results"
-
-check() {  # <description> <command...>
-  local what=$1; shift
-  if "$@"; then
-    echo "pass" >>"$results"
-  else
-    echo "FAIL: $what" | tee -a "$results" >&2
-  fi
-}
+# shellcheck source=checks.sh
+source "$(dirname "${BASH_SOURCE[0]}")/checks.sh"
 
 contains() { grep -qF -- "$2" "$1"; }
 lacks() { ! grep -qF -- "$2" "$1"; }
@@ -144,11 +135,4 @@ if command -v x86_64-w64-mingw32-windres >/dev/null 2>&1 && command -v x86_64-w6
 else
   echo "SKIP: test_version_resource_is_read_back (no MinGW-w64 here)"
 fi
-for test in "${tests[@]}"; do
-  ("$test") >/dev/null 2>"$tmp/$test.err" || { echo "FAIL: $test ended early" >>"$results"; cat "$tmp/$test.err" >&2; }
-done
-grep "^FAIL" "$results" >&2
-passed=$(grep -c '^pass$' "$results")
-failed=$(grep -c '^FAIL' "$results")
-echo "$passed passed, $failed failed"
-[ "$failed" = 0 ]
+run_checked_tests "${tests[@]}"
