@@ -11,6 +11,7 @@
 
 #include <QApplication>
 #include <QImage>
+#include <QTableView>
 #include <QTableWidget>
 #include <benchmark/benchmark.h>
 
@@ -80,7 +81,7 @@ void statsVehiclesAndCharts(benchmark::State& state, const Player* player)
 {
     QImage image(520, 260, QImage::Format_ARGB32_Premultiplied);
     for (auto _ : state) {
-        QTableWidget table;
+        QTableView table;
         setupVehicleTable(&table);
         const QList<VehicleRow> rows = vehicleRows(player->played, player->encyclopedia);
         fillVehicleTable(&table, rows);

@@ -3,7 +3,6 @@
 #include <QDateTime>
 #include <QFontMetrics>
 #include <QPainter>
-#include <QPainterPath>
 #include <algorithm>
 #include <cmath>
 
@@ -259,26 +258,27 @@ void StatsChart::paintEvent(QPaintEvent*)
     painter.drawText(QRectF(plot.left(), plot.bottom() + lineHeight + 4, plot.width(), lineHeight),
                      Qt::AlignCenter, data_.xTitle);
 
-    // The line over everything else.
+    // The line over everything else, as separate segments: Qt strokes a long path of wide
+    // segments by filling its whole outline, many times slower than drawing the segments, and
+    // square caps close the joints.
     if (!data_.line.isEmpty()) {
-        QPainterPath path;
+        QList<QPointF> points;
         for (qsizetype i = 0; i < data_.line.size() && i < xs.size(); ++i) {
-            const QPointF point(xs[i], lineY(data_.line[i]));
-            if (i == 0) {
-                path.moveTo(point);
-            } else {
-                path.lineTo(point);
-            }
+            points.append(QPointF(xs[i], lineY(data_.line[i])));
+        }
+        QList<QLineF> segments;
+        for (qsizetype i = 1; i < points.size(); ++i) {
+            segments.append(QLineF(points[i - 1], points[i]));
         }
         // Smoothing only where it shows: the line and its points, not the grid and the bars.
         painter.setRenderHint(QPainter::Antialiasing);
-        painter.setPen(QPen(kLineColour, 2));
-        painter.drawPath(path);
+        painter.setPen(QPen(kLineColour, 2, Qt::SolidLine, Qt::SquareCap));
+        painter.drawLines(segments);
         // Points are marked while they are few enough to tell apart; a long history is a line.
-        if (data_.line.size() <= kMostMarkedPoints) {
+        if (points.size() <= kMostMarkedPoints) {
             painter.setBrush(kLineColour);
-            for (qsizetype i = 0; i < data_.line.size() && i < xs.size(); ++i) {
-                painter.drawEllipse(QPointF(xs[i], lineY(data_.line[i])), 3.5, 3.5);
+            for (const QPointF& point : points) {
+                painter.drawEllipse(point, 3.5, 3.5);
             }
         }
     }

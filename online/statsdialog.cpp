@@ -21,7 +21,7 @@
 #include <QNetworkRequest>
 #include <QPushButton>
 #include <QTabWidget>
-#include <QTableWidget>
+#include <QTableView>
 #include <QTextBrowser>
 #include <QUrlQuery>
 #include <QVBoxLayout>
@@ -122,7 +122,7 @@ void StatsDialog::setupUi()
     auto* vehiclesLayout = new QVBoxLayout(vehiclesPage);
     vehiclesStatusLabel = statusLabel(QStringLiteral("vehiclesStatusLabel"), vehiclesPage);
     vehiclesLayout->addWidget(vehiclesStatusLabel);
-    vehiclesTable = new QTableWidget(vehiclesPage);
+    vehiclesTable = new QTableView(vehiclesPage);
     vehiclesTable->setObjectName(QStringLiteral("vehiclesTable"));
     setupVehicleTable(vehiclesTable);
     vehiclesLayout->addWidget(vehiclesTable, 1);
@@ -194,7 +194,7 @@ void StatsDialog::resetForNewSearch()
     playedVehicles_.clear();
     fetchedVehicles_.clear();
     encyclopediaPage_ = 0;
-    vehiclesTable->setRowCount(0);
+    fillVehicleTable(vehiclesTable, {});
     vehiclesStatusLabel->hide();
     chartsStatusLabel->hide();
     tierChart->setData(tierChartData({}));

@@ -20,7 +20,7 @@ class QNetworkAccessManager;
 class QNetworkReply;
 class QPushButton;
 class QTabWidget;
-class QTableWidget;
+class QTableView;
 class QTextBrowser;
 class StatsChart;
 
@@ -75,7 +75,7 @@ private:
     QPushButton* closeButton = nullptr;
     QTabWidget* resultTabs = nullptr;
     QTextBrowser* resultView = nullptr;
-    QTableWidget* vehiclesTable = nullptr;
+    QTableView* vehiclesTable = nullptr;
     QLabel* vehiclesStatusLabel = nullptr;
     QLabel* chartsStatusLabel = nullptr;
     StatsChart* tierChart = nullptr;

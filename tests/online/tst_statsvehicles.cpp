@@ -11,7 +11,7 @@
 #include <QSettings>
 #include <QStandardPaths>
 #include <QTabWidget>
-#include <QTableWidget>
+#include <QTableView>
 #include <QTextBrowser>
 #include <QtTest>
 #include <memory>
@@ -127,7 +127,7 @@ private:
     {
         return dialog.findChild<QTextBrowser*>("resultView")->toPlainText();
     }
-    static QStringList column(QTableWidget* table, int column);
+    static QStringList column(QTableView* table, int column);
 
     std::unique_ptr<TestEnvironment> env_;
     std::unique_ptr<FakeHttpServer> server_;
@@ -206,11 +206,12 @@ QStringList TestStatsVehicles::paths(int from) const
     return result;
 }
 
-QStringList TestStatsVehicles::column(QTableWidget* table, int column)
+QStringList TestStatsVehicles::column(QTableView* table, int column)
 {
     QStringList texts;
-    for (int row = 0; row < table->rowCount(); ++row)
-        texts.append(table->item(row, column) ? table->item(row, column)->text() : QString());
+    const QAbstractItemModel* model = table->model();
+    for (int row = 0; row < model->rowCount(); ++row)
+        texts.append(model->index(row, column).data().toString());
     return texts;
 }
 
@@ -276,13 +277,13 @@ void TestStatsVehicles::vehicles_tableFromStatsAndEncyclopedia()
     QCOMPARE(tabs->tabText(2), QString("Графіки"));
     QCOMPARE(tabs->widget(0), dialog.findChild<QTextBrowser*>("resultView"));
 
-    auto* table = dialog.findChild<QTableWidget*>("vehiclesTable");
+    auto* table = dialog.findChild<QTableView*>("vehiclesTable");
     QStringList headers;
-    for (int c = 0; c < table->columnCount(); ++c)
-        headers.append(table->horizontalHeaderItem(c)->text());
+    for (int c = 0; c < table->model()->columnCount(); ++c)
+        headers.append(table->model()->headerData(c, Qt::Horizontal).toString());
     QCOMPARE(headers, (QStringList{"Техніка", "Рівень", "Тип", "Нація", "Боїв", "Перемог, %",
                                    "Середня шкода", "Знак майстерності"}));
-    QCOMPARE(table->rowCount(), 5);
+    QCOMPARE(table->model()->rowCount(), 5);
     const QList<QStringList> expected = {
         {"AMX 50 100", "VIII", "Важкий танк", "Франція", "250", "52.00", "2000.00", "1 ступінь"},
         {"T-34", "V", "Середній танк", "СРСР", "120", "55.00", "800.00", "Майстер"},
@@ -292,8 +293,8 @@ void TestStatsVehicles::vehicles_tableFromStatsAndEncyclopedia()
     };
     for (int row = 0; row < expected.size(); ++row) {
         QStringList cells;
-        for (int c = 0; c < table->columnCount(); ++c)
-            cells.append(table->item(row, c)->text());
+        for (int c = 0; c < table->model()->columnCount(); ++c)
+            cells.append(table->model()->index(row, c).data().toString());
         QCOMPARE(cells, expected[row]);
     }
     QVERIFY(dialog.findChild<QLabel*>("vehiclesStatusLabel")->isHidden());
@@ -313,8 +314,8 @@ void TestStatsVehicles::vehicles_headerClickSortsNumbersAsNumbers()
     dialog.show();
     dialog.findChild<QTabWidget*>("resultTabs")->setCurrentIndex(1);
     lookup(dialog);
-    auto* table = dialog.findChild<QTableWidget*>("vehiclesTable");
-    QVERIFY(QTest::qWaitFor([&] { return table->rowCount() == 5; }));
+    auto* table = dialog.findChild<QTableView*>("vehiclesTable");
+    QVERIFY(QTest::qWaitFor([&] { return table->model()->rowCount() == 5; }));
     QHeaderView* header = table->horizontalHeader();
     const auto clickHeader = [&](int section) {
         const int x = header->sectionViewportPosition(section) + header->sectionSize(section) / 2;
@@ -346,6 +347,24 @@ void TestStatsVehicles::vehicles_headerClickSortsNumbersAsNumbers()
     if (header->sortIndicatorOrder() == Qt::DescendingOrder)
         std::reverse(tiers.begin(), tiers.end());
     QCOMPARE(tiers, (QStringList{"", "IV", "V", "VIII", "X"}));
+
+    // Names alphabetically; the selected vehicle stays selected as its row moves.
+    table->selectRow(column(table, 0).indexOf("T-34"));
+    clickHeader(0);
+    QStringList names = column(table, 0);
+    if (header->sortIndicatorOrder() == Qt::DescendingOrder)
+        std::reverse(names.begin(), names.end());
+    QCOMPARE(names, (QStringList{"#5377", "A-20", "AMX 50 100", "Prototype X", "T-34"}));
+    const QModelIndexList selected = table->selectionModel()->selectedRows(0);
+    QCOMPARE(selected.size(), 1);
+    QCOMPARE(selected.first().data().toString(), QString("T-34"));
+
+    // The next lookup comes most battles first again.
+    clickHeader(6);
+    lookup(dialog);
+    QCOMPARE(column(table, 4), (QStringList{"250", "120", "40", "12", "9"}));
+    QCOMPARE(header->sortIndicatorSection(), 4);
+    QCOMPARE(header->sortIndicatorOrder(), Qt::DescendingOrder);
 }
 
 void TestStatsVehicles::cache_usedOrFetchedAgain_data()
@@ -371,7 +390,7 @@ void TestStatsVehicles::cache_usedOrFetchedAgain()
     StatsDialog dialog;
     lookup(dialog);
     QTest::qWait(50); // an encyclopedia request that should not come would be here by now
-    auto* table = dialog.findChild<QTableWidget*>("vehiclesTable");
+    auto* table = dialog.findChild<QTableView*>("vehiclesTable");
     const QStringList names = column(table, 0);
     if (!fetched) {
         QCOMPARE(paths().count("/wot/encyclopedia/vehicles/"), 0);
@@ -579,7 +598,7 @@ void TestStatsVehicles::errors_eachTabHasItsOwnLine()
         QVERIFY(!label->isHidden());
         QCOMPARE(label->text(), expected);
     }
-    QCOMPARE(dialog.findChild<QTableWidget*>("vehiclesTable")->rowCount(), 0);
+    QCOMPARE(dialog.findChild<QTableView*>("vehiclesTable")->model()->rowCount(), 0);
     QVERIFY(!QFile::exists(kCachePath));
     QVERIFY(dialog.findChild<QPushButton*>("searchButton")->isEnabled());
 
@@ -589,7 +608,7 @@ void TestStatsVehicles::errors_eachTabHasItsOwnLine()
                           {"2", ScriptedReply::json(fixture("encyclopedia_page2.json"))}};
     lookup(dialog);
     QTest::qWait(50);
-    QCOMPARE(dialog.findChild<QTableWidget*>("vehiclesTable")->rowCount(), 5);
+    QCOMPARE(dialog.findChild<QTableView*>("vehiclesTable")->model()->rowCount(), 5);
     QVERIFY(dialog.findChild<QLabel*>("vehiclesStatusLabel")->isHidden());
     QVERIFY(dialog.findChild<QLabel*>("chartsStatusLabel")->isHidden());
 }
@@ -601,7 +620,7 @@ void TestStatsVehicles::noVehiclesPlayed_emptyTableWithoutError()
     lookup(dialog);
     QTest::qWait(50);
     QCOMPARE(paths().count("/wot/encyclopedia/vehicles/"), 0);
-    QCOMPARE(dialog.findChild<QTableWidget*>("vehiclesTable")->rowCount(), 0);
+    QCOMPARE(dialog.findChild<QTableView*>("vehiclesTable")->model()->rowCount(), 0);
     QCOMPARE(dialog.findChild<QLabel*>("vehiclesStatusLabel")->text(),
              QString("Гравець ще не провів жодного бою."));
     QVERIFY(dialog.findChild<QLabel*>("chartsStatusLabel")->isHidden());
