@@ -18,6 +18,16 @@ QString settingValueAsEntered(const QString& text, const SettingRule& rule)
     }
 }
 
+std::optional<double> settingDecimal(const QString& text)
+{
+    // Files written by hand use a comma as often as a point.
+    QString decimalText = text.trimmed();
+    decimalText.replace(QLatin1Char(','), QLatin1Char('.'));
+    bool ok = false;
+    const double value = QLocale::c().toDouble(decimalText, &ok);
+    return ok ? std::optional<double>(value) : std::nullopt;
+}
+
 bool isValidSettingValue(const QString& text, const SettingRule& rule)
 {
     switch (rule.type) {
@@ -30,13 +40,9 @@ bool isValidSettingValue(const QString& text, const SettingRule& rule)
                value <= bounds.high;
     }
     case SettingType::DOUBLE: {
-        // Files written by hand use a comma as often as a point.
-        QString decimalText = text.trimmed();
-        decimalText.replace(QLatin1Char(','), QLatin1Char('.'));
-        bool ok = false;
-        const double value = QLocale::c().toDouble(decimalText, &ok);
+        const std::optional<double> value = settingDecimal(text);
         constexpr double tolerance = 1e-9;
-        return ok && value >= rule.minValue - tolerance && value <= rule.maxValue + tolerance;
+        return value && *value >= rule.minValue - tolerance && *value <= rule.maxValue + tolerance;
     }
     case SettingType::BOOL_TRUE_FALSE:
         return text == QLatin1String("true") || text == QLatin1String("false");

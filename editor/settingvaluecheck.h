@@ -3,6 +3,7 @@
 #include "editor/settingrules.h"
 
 #include <QString>
+#include <optional>
 #include <string>
 
 // How the settings editor takes a typed value: the one check that decides whether a value may be
@@ -11,6 +12,9 @@
 // The text as the value cell keeps it: numbers and switches without surrounding white space, free
 // text exactly as typed.
 QString settingValueAsEntered(const QString& text, const SettingRule& rule);
+
+// A decimal as the editor reads one: white space around it ignored, a comma taken for the point.
+std::optional<double> settingDecimal(const QString& text);
 
 // True when the value fits the rule: a whole number within the range, a decimal (point or comma)
 // within the range, exactly "true"/"false" or "1"/"0" for the switches. Free text and read-only

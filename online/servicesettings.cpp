@@ -59,11 +59,6 @@ QUrl resolveUrl(const char* environmentName, const QString& settingsKey, const c
 
 } // namespace
 
-QUrl statsApiBaseUrl()
-{
-    return statsApiBaseUrl(servicesettings::kDefaultStatsApiUrl);
-}
-
 QUrl statsApiBaseUrl(const char* publicHost)
 {
     return resolveUrl("TARNWICK_WG_API_URL", QStringLiteral("services/wgApiUrl"), publicHost);

@@ -15,8 +15,7 @@
 // ignored with a warning and the next source is used. A model name of anything but letters,
 // digits, '.', '_' and '-' is ignored with a warning and the default model is used.
 
-QUrl statsApiBaseUrl();
-// The same with another public host as the last resort (the regions' hosts, statsregion.h).
+// The statistics base URL with a region's public host as the last resort (statsregion.h).
 QUrl statsApiBaseUrl(const char* publicHost);
 QUrl aiApiBaseUrl();
 QString aiModelName();

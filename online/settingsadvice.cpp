@@ -9,7 +9,6 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
-#include <QLocale>
 #include <cmath>
 #include <set>
 #include <stdexcept>
@@ -86,32 +85,11 @@ bool sameValue(const std::string& proposed, const std::string& current, const Se
         return tryParseInt(proposed.c_str(), a) && tryParseInt(current.c_str(), b) && a == b;
     }
     if (rule.type == SettingType::DOUBLE) {
-        bool okA = false;
-        bool okB = false;
-        QString currentText = QString::fromStdString(current).trimmed();
-        currentText.replace(QLatin1Char(','), QLatin1Char('.'));
-        const double a = QLocale::c().toDouble(QString::fromStdString(proposed).trimmed(), &okA);
-        const double b = QLocale::c().toDouble(currentText, &okB);
-        return okA && okB && std::fabs(a - b) <= 1e-9;
+        const std::optional<double> a = settingDecimal(QString::fromStdString(proposed));
+        const std::optional<double> b = settingDecimal(QString::fromStdString(current));
+        return a && b && std::fabs(*a - *b) <= 1e-9;
     }
     return false;
-}
-
-std::filesystem::path freeProposalPath(const std::filesystem::path& folder)
-{
-    const std::string stem = "ai_proposal_" + formatLocalNow("%Y_%m_%d_%H%M%S");
-    for (int attempt = 1; attempt <= 99; ++attempt) {
-        std::string name = stem;
-        if (attempt > 1)
-            name += attempt < 10 ? "_0" + std::to_string(attempt) : "_" + std::to_string(attempt);
-        const std::filesystem::path candidate = folder / (name + ".xml");
-        // Taken also by a dangling link: nothing already there is ever written through.
-        std::error_code error;
-        if (std::filesystem::symlink_status(candidate, error).type() ==
-            std::filesystem::file_type::not_found)
-            return candidate;
-    }
-    throw std::runtime_error("Немає вільного імені для файлу пропозиції у папці User Configs");
 }
 
 } // namespace
@@ -205,8 +183,17 @@ std::filesystem::path saveProposalFile(const std::filesystem::path& gameFile,
 {
     const std::string bytes = readFileBytes(gameFile);
     std::filesystem::create_directories(folder);
-    const std::filesystem::path target = freeProposalPath(folder);
-    writeFileReplacing(target, bytes);
+    std::filesystem::path target;
+    try {
+        // Never over anything already there, also not a file another program makes meanwhile.
+        target = writeNewNumberedFile(folder, "ai_proposal_" + formatLocalNow("%Y_%m_%d_%H%M%S"),
+                                      ".xml", bytes);
+    } catch (const std::filesystem::filesystem_error& error) {
+        if (error.code() == std::errc::file_exists)
+            throw std::runtime_error(
+                "Немає вільного імені для файлу пропозиції у папці User Configs");
+        throw;
+    }
     try {
         ConfigEditor().saveFilteredSettings(target, changes);
     } catch (...) {

@@ -261,7 +261,7 @@ void StatsDialog::requestClanInfo(const QString& playerAccountId)
 void StatsDialog::requestVehicleStats(const QString& playerAccountId)
 {
     qInfo().noquote() << "Requesting Vehicle Stats for ID:" << playerAccountId;
-    setVehiclesStatus(QStringLiteral("Отримання статистики техніки..."), false);
+    showStatus(vehiclesStatusLabel, QStringLiteral("Отримання статистики техніки..."), false);
     connect(networkManager, &QNetworkAccessManager::finished, this,
             &StatsDialog::onVehicleStatsReplyFinished);
     sendRequest(QStringLiteral("/wot/tanks/stats/"),
@@ -275,7 +275,7 @@ void StatsDialog::requestEncyclopediaPage(int page)
 {
     qInfo().noquote() << "Requesting Vehicle Encyclopedia page:" << page;
     encyclopediaPage_ = page;
-    setVehiclesStatus(QStringLiteral("Оновлення довідника техніки..."), false);
+    showStatus(vehiclesStatusLabel, QStringLiteral("Оновлення довідника техніки..."), false);
     connect(networkManager, &QNetworkAccessManager::finished, this,
             &StatsDialog::onEncyclopediaReplyFinished);
     sendRequest(QStringLiteral("/wot/encyclopedia/vehicles/"),
@@ -432,8 +432,8 @@ void StatsDialog::onVehicleStatsReplyFinished(QNetworkReply* reply)
 
     EncyclopediaCache cache;
     try {
-        const std::string bytes = readFileBytes(encyclopediaCachePath());
-        cache = parseEncyclopediaCache(QByteArray(bytes.data(), qsizetype(bytes.size())));
+        cache = parseEncyclopediaCache(
+            QByteArray::fromStdString(readFileBytes(encyclopediaCachePath())));
     } catch (const std::exception&) {
         // Missing or unreadable: fetched again below.
     }
@@ -489,7 +489,8 @@ void StatsDialog::showVehicles(const VehicleEncyclopedia& encyclopedia)
     fillVehicleTable(vehiclesTable, rows);
     tierChart->setData(tierChartData(tierSummaries(rows)));
     if (rows.isEmpty()) {
-        setVehiclesStatus(QStringLiteral("Гравець ще не провів жодного бою."), false);
+        showStatus(vehiclesStatusLabel, QStringLiteral("Гравець ще не провів жодного бою."),
+                   false);
     } else {
         vehiclesStatusLabel->hide();
     }
@@ -501,18 +502,16 @@ void StatsDialog::showVehiclesError(const QString& reason)
 {
     const QString message = QStringLiteral("Не вдалося отримати статистику техніки: %1").arg(reason);
     qWarning().noquote() << "StatsDialog Error:" << message;
-    setVehiclesStatus(message, true);
-    chartsStatusLabel->setText(message);
-    chartsStatusLabel->setStyleSheet(QStringLiteral("color: red;"));
-    chartsStatusLabel->show();
+    showStatus(vehiclesStatusLabel, message, true);
+    showStatus(chartsStatusLabel, message, true);
     finishLookup();
 }
 
-void StatsDialog::setVehiclesStatus(const QString& text, bool error)
+void StatsDialog::showStatus(QLabel* label, const QString& text, bool error)
 {
-    vehiclesStatusLabel->setText(text);
-    vehiclesStatusLabel->setStyleSheet(error ? QStringLiteral("color: red;") : QString());
-    vehiclesStatusLabel->show();
+    label->setText(text);
+    label->setStyleSheet(error ? QStringLiteral("color: red;") : QString());
+    label->show();
 }
 
 void StatsDialog::showHistoryChart(const QList<StatsSnapshot>& snapshots)

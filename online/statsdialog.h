@@ -65,7 +65,8 @@ private:
     std::filesystem::path encyclopediaCachePath() const;
     void showVehicles(const VehicleEncyclopedia& encyclopedia);
     void showVehiclesError(const QString& reason);
-    void setVehiclesStatus(const QString& text, bool error);
+    // A tab's own status line: progress, or an error in red.
+    static void showStatus(QLabel* label, const QString& text, bool error);
     void finishLookup();
     void showHistoryChart(const QList<StatsSnapshot>& snapshots);
 

@@ -169,8 +169,7 @@ HistoryUpdate recordSnapshot(const std::filesystem::path& file, const StatsSnaps
     if (std::filesystem::exists(file, existsError)) {
         QByteArray bytes;
         try {
-            const std::string read = readFileBytes(file);
-            bytes = QByteArray(read.data(), static_cast<qsizetype>(read.size()));
+            bytes = QByteArray::fromStdString(readFileBytes(file));
         } catch (const std::exception& error) {
             // Unreadable: it may still be good, so it is neither set aside nor overwritten.
             qWarning() << "Cannot read the lookup history:" << error.what();

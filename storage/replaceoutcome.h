@@ -1,6 +1,7 @@
 #pragma once
 
 #include <filesystem>
+#include <functional>
 #include <string>
 
 // What applying a config or restoring a backup did to the game's preferences.xml. It comes back
@@ -17,3 +18,13 @@ struct ReplaceOutcome
     // Why not, as Ukrainian text for the user; empty when replaced.
     std::string error;
 };
+
+// Puts source's bytes in place of the game's preferences.xml: checkSource first (it throws
+// std::runtime_error with the user's text to refuse), then the game's file is kept as a restore
+// point (see makeRestorePoint; when that fails, nothing is replaced), then it is replaced in one
+// rename, its folder made when missing, so a failed copy leaves the old file as it was. Throws
+// nothing: a file system's failure of the copy comes back as fileSystemPrefix and the system's
+// text, anything that is no std::exception as unknownFailure.
+ReplaceOutcome replaceGameFile(const std::filesystem::path& source,
+                               const std::function<void()>& checkSource,
+                               const char* fileSystemPrefix, const char* unknownFailure);

@@ -4,7 +4,6 @@
 #include "storage/safewrite.h"
 
 #include <cstdint>
-#include <cstdio>
 #include <stdexcept>
 #include <system_error>
 
@@ -15,28 +14,12 @@ fs::path backupFolder()
     return fs::current_path() / "Restored Configs";
 }
 
-std::string backupFileName(const std::string& stamp)
-{
-    return "preferences_" + stamp + ".xml";
-}
-
 std::string backupTimeStamp()
 {
     return formatLocalNow("%Y_%m_%d_%H%M%S");
 }
 
 namespace {
-
-// The name of this second first, then numbered ones that sort after it and before the next
-// second ('.' < '_' < any digit).
-fs::path candidateName(const std::string& stamp, int number)
-{
-    if (number == 1)
-        return backupFileName(stamp);
-    char suffix[8];
-    std::snprintf(suffix, sizeof suffix, "_%02d", number);
-    return backupFileName(stamp + suffix);
-}
 
 bool holdsBytes(const fs::path& file, const std::string& bytes)
 {
@@ -57,20 +40,10 @@ fs::path storeInBackupFolder(const std::string& bytes)
     try {
         if (!fs::exists(folder))
             createdFolder = fs::create_directories(folder);
-        constexpr int lastNumber = 99;
-        fs::path candidate;
-        for (int number = 1; number <= lastNumber; ++number) {
-            candidate = folder / candidateName(stamp, number);
-            if (!fs::exists(fs::symlink_status(candidate)) && writeNewFile(candidate, bytes))
-                return candidate;
-            // Taken, perhaps only just now by another program: a file with these very bytes
-            // already is the copy; anything else there, a link or a folder included, belongs to
-            // someone else.
-            if (holdsBytes(candidate, bytes))
-                return candidate;
-        }
-        throw fs::filesystem_error("no free name for the backup", candidate,
-                                   std::make_error_code(std::errc::file_exists));
+        // A file there with these very bytes already is the copy.
+        return writeNewNumberedFile(
+            folder, "preferences_" + stamp, ".xml", bytes,
+            [&bytes](const fs::path& taken) { return holdsBytes(taken, bytes); });
     } catch (...) {
         if (createdFolder) {
             std::error_code ignored;

@@ -6,7 +6,6 @@
 // Backups live in the absolute "Restored Configs" folder of the working directory, each named
 // after the local time it was taken: preferences_YYYY_MM_DD_HHMMSS.xml.
 std::filesystem::path backupFolder();
-std::string backupFileName(const std::string& stamp);
 std::string backupTimeStamp();
 
 // Keeps bytes in the backup folder (made when missing) under the name of this second and returns

@@ -474,6 +474,29 @@ bool writeNewFile(const fs::path& path, std::string_view bytes)
     return true;
 }
 
+fs::path writeNewNumberedFile(const fs::path& folder, const std::string& stem,
+                              const std::string& extension, std::string_view bytes,
+                              const std::function<bool(const fs::path&)>& isTheCopy)
+{
+    constexpr int lastNumber = 99;
+    fs::path candidate;
+    for (int number = 1; number <= lastNumber; ++number) {
+        // '.' < '_' < any digit: the numbered names sort after the plain one.
+        char suffix[8] = "";
+        if (number > 1)
+            std::snprintf(suffix, sizeof suffix, "_%02d", number);
+        candidate = folder / fs::u8path(stem + suffix + extension);
+        if (!fs::exists(fs::symlink_status(candidate)) && writeNewFile(candidate, bytes))
+            return candidate;
+        // Taken, perhaps only just now by another program; anything there, a link or a folder
+        // included, belongs to someone else unless the caller knows it for the copy.
+        if (isTheCopy && isTheCopy(candidate))
+            return candidate;
+    }
+    throw fs::filesystem_error("no free name for the new file", candidate,
+                               std::make_error_code(std::errc::file_exists));
+}
+
 std::string readFileBytes(const fs::path& source)
 {
     const fs::file_status status = fs::status(source);

@@ -23,6 +23,16 @@ void writeFileReplacing(const std::filesystem::path& target, std::string_view by
 // after the caller looked. Throws std::filesystem::filesystem_error on any other failure.
 bool writeNewFile(const std::filesystem::path& path, std::string_view bytes);
 
+// Writes bytes as a new file in folder (which must exist), the same safe way as writeNewFile:
+// named stem + extension, or, when that name is taken, the first free of stem_02 ... stem_99 +
+// extension, which sort after it. A taken name that isTheCopy accepts is the answer as it is,
+// nothing written. Returns the file's path. Throws std::filesystem::filesystem_error,
+// std::errc::file_exists when every name is taken.
+std::filesystem::path
+writeNewNumberedFile(const std::filesystem::path& folder, const std::string& stem,
+                     const std::string& extension, std::string_view bytes,
+                     const std::function<bool(const std::filesystem::path&)>& isTheCopy = {});
+
 #ifdef _WIN32
 // The name by which Windows knows an existing file or folder: links and junctions followed, ".."
 // folded, short names long, each name's case as stored, in the everyday form (no "\\?\").

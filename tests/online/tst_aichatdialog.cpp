@@ -7,6 +7,7 @@
 #include "online/credentials.h"
 #include "operationlog.h"
 #include "storage/configeditor.h"
+#include "storage/pathtext.h"
 #include "storage/safewrite.h"
 #include "testenvironment.h"
 
@@ -331,6 +332,7 @@ private slots:
     void proposal_laterAnswerAndNewConversationReplaceIt();
     void review_failuresLeaveNoFile_data();
     void review_failuresLeaveNoFile();
+    void review_nameTakenMeanwhileIsKept();
     void review_fromTheMainWindowComparesAndApplies();
 
 private:
@@ -1435,6 +1437,37 @@ void AIChatDialogTest::review_failuresLeaveNoFile()
     // The chat goes on as it was, and the proposal can be tried again.
     QCOMPARE(transcript(dialog), before);
     QVERIFY(dialog.findChild<QPushButton*>("reviewChangesButton")->isEnabled());
+}
+
+void AIChatDialogTest::review_nameTakenMeanwhileIsKept()
+{
+    env_->writeGameFile(kPrivateGame);
+    QSettings().setValue("ai/includeSettings", true);
+    server_->enqueue(ScriptedReply::json(adviceBody(
+        QStringLiteral("Так."),
+        R"([{"category":"Device Settings","key":"windowMode","value":"0","reason":""}])")));
+    AIChatDialog dialog;
+    QSignalSpy ready(&dialog, &AIChatDialog::proposalReady);
+    ask(dialog, QStringLiteral("Вікно?"));
+    QVERIFY(waitReady(dialog, 1));
+
+    // Another program creates the very name the proposal is about to take.
+    QString taken;
+    safewrite_testing::beforeNextCommit(
+        [&taken](const std::filesystem::path&, const std::filesystem::path& target) {
+            taken = QString::fromStdString(pathToUtf8(target));
+            QFile file(taken);
+            QVERIFY(file.open(QIODevice::WriteOnly));
+            file.write("someone else's");
+        });
+    QTest::mouseClick(dialog.findChild<QPushButton*>("reviewChangesButton"), Qt::LeftButton);
+
+    QVERIFY(!taken.isEmpty());
+    QCOMPARE(readBytes(taken), QByteArray("someone else's"));
+    QCOMPARE(ready.size(), 1);
+    const QString proposal = QDir::fromNativeSeparators(ready.first().first().toString());
+    QCOMPARE(proposal, QDir::fromNativeSeparators(taken).replace(".xml", "_02.xml"));
+    QVERIFY(readBytes(proposal).contains("<password>hunter2-secret</password>"));
 }
 
 void AIChatDialogTest::review_fromTheMainWindowComparesAndApplies()

@@ -153,7 +153,7 @@ void TestServiceSettings::endpoints_environmentThenSettingsThenDefault()
         QRegularExpression::escape(ignored) + "\"$");
     for (int i = 0; !ignored.isEmpty() && i < 2; ++i)
         QTest::ignoreMessage(QtWarningMsg, warning);
-    QCOMPARE(statsApiBaseUrl().toString(),
+    QCOMPARE(statsApiBaseUrl(StatsRegion::Eu).toString(),
              expected.isEmpty() ? QStringLiteral("https://api.worldoftanks.eu") : expected);
     QCOMPARE(aiApiBaseUrl().toString(),
              expected.isEmpty() ? QStringLiteral("https://generativelanguage.googleapis.com")
