@@ -1,12 +1,13 @@
 #include "app/mainwindow.h"
 
 #include "app/configcomparedialog.h"
+#include "app/gamefilereplacement.h"
+#include "app/helpdialog.h"
 #include "app/settingsview.h"
+#include "assistant/aichatdialog.h"
 #include "editor/configeditdialog.h"
-#include "online/aichatdialog.h"
-#include "online/apikeysdialog.h"
-#include "online/helpdialog.h"
-#include "online/statsdialog.h"
+#include "services/apikeysdialog.h"
+#include "stats/statsdialog.h"
 #include "storage/pathtext.h"
 #include "storage/safewrite.h"
 #include "tarnwick/version.h"
@@ -36,7 +37,10 @@ static std::string failureMessage(const std::exception& error, const char* fileS
     return error.what();
 }
 
-MainWindow::MainWindow(QWidget* parent) : QMainWindow(parent), ui(new Ui::MainWindow)
+MainWindow::MainWindow(QWidget* parent)
+    : QMainWindow(parent), ui(new Ui::MainWindow),
+      output_(
+          this, [this](const QString& line) { appendLog(line); }, logger_)
 {
     ui->setupUi(this);
     setWindowTitle(QStringLiteral("Tarnwick by Feldane"));
@@ -199,24 +203,26 @@ void MainWindow::onCreateBackupClicked()
     }
 }
 
+// The chooser's folder and the gate's status query can fail on the file system before the backup
+// component runs; those failures are reported like the component's own.
+static const char* const restoreFileSystemPrefix =
+    "Помилка файлової системи при відновленні з копії: ";
+
+void MainWindow::reportRestoreFailure(const std::string& message)
+{
+    output_.report(
+        QStringLiteral("Помилка відновлення"),
+        QStringLiteral("Помилка відновлення з копії: %1").arg(QString::fromStdString(message)),
+        false, "MainWindow::RestoreBackup", message);
+}
+
 void MainWindow::onRestoreBackupClicked()
 {
-    const auto reportFailure = [this](const char* operation, const std::string& message) {
-        const QString text =
-            QStringLiteral("Помилка відновлення з копії: %1").arg(QString::fromStdString(message));
-        appendLog(text);
-        showMessage(QStringLiteral("Помилка відновлення"), text, true);
-        logger_.logOperation(operation, false, message);
-    };
-    // The chooser's folder and the gate's status query can fail on the file system before the
-    // backup component runs; those failures are reported like the component's own.
-    const char* const fileSystemPrefix = "Помилка файлової системи при відновленні з копії: ";
-
     QString chosen;
     try {
         chosen = selectBackupFile();
     } catch (const std::exception& error) {
-        reportFailure("MainWindow::RestoreBackup", failureMessage(error, fileSystemPrefix));
+        reportRestoreFailure(failureMessage(error, restoreFileSystemPrefix));
         return;
     }
     if (chosen.isEmpty()) {
@@ -225,7 +231,11 @@ void MainWindow::onRestoreBackupClicked()
                              "Cancelled by user (file selection)");
         return;
     }
+    restoreBackupFile(chosen);
+}
 
+void MainWindow::restoreBackupFile(const QString& chosen)
+{
     const QString name = QFileInfo(chosen).fileName();
     const std::string nameUtf8 = name.toStdString();
     const std::filesystem::path backupFile = utf8ToPath(chosen.toStdString());
@@ -236,7 +246,7 @@ void MainWindow::onRestoreBackupClicked()
     try {
         approved = validator_.validateBeforeAction(backupFile, "Відновлення з копії", false);
     } catch (const std::exception& error) {
-        reportFailure("MainWindow::RestoreBackup", failureMessage(error, fileSystemPrefix));
+        reportRestoreFailure(failureMessage(error, restoreFileSystemPrefix));
         return;
     }
     if (!approved) {
@@ -247,16 +257,15 @@ void MainWindow::onRestoreBackupClicked()
     }
     appendLog(QStringLiteral("Перевірка файлу перед відновленням пройдена."));
 
-    const ReplaceOutcome outcome = backupManager_.restoreBackup(backupFile);
-    reportRestorePoint(outcome);
-    if (!outcome.replaced) {
-        reportFailure("BackupManager::restoreFromBackup", outcome.error);
-        return;
-    }
-    const QString text = QStringLiteral("Конфігурацію успішно відновлено з: %1").arg(name);
-    appendLog(text);
-    showMessage(QStringLiteral("Відновлення завершено"), text, false);
-    logger_.logOperation("BackupManager::restoreFromBackup", true, nameUtf8);
+    ReplacementTexts texts;
+    texts.operation = "BackupManager::restoreFromBackup";
+    texts.failureTitle = QStringLiteral("Помилка відновлення");
+    texts.failureText = QStringLiteral("Помилка відновлення з копії: %1");
+    texts.successText = QStringLiteral("Конфігурацію успішно відновлено з: %1").arg(name);
+    texts.successTitle = QStringLiteral("Відновлення завершено");
+    texts.successDetails = nameUtf8;
+    replaceGameFileAndReport(
+        output_, [&] { return backupManager_.restoreBackup(backupFile); }, texts);
 }
 
 void MainWindow::onSetUsernameClicked()
@@ -525,16 +534,6 @@ void MainWindow::reportApplyFailure(const char* operation, const std::string& me
     logger_.logOperation(operation, false, message);
 }
 
-void MainWindow::reportRestorePoint(const ReplaceOutcome& outcome)
-{
-    if (outcome.restorePoint.empty())
-        return;
-    const std::string name = pathToUtf8(outcome.restorePoint.filename());
-    appendLog(QStringLiteral("Автоматична резервна копія перед заміною: %1")
-                  .arg(QString::fromStdString(name)));
-    logger_.logOperation("MainWindow::AutoBackup", true, name);
-}
-
 void MainWindow::onChangeConfigClicked()
 {
     QString chosen;
@@ -578,16 +577,15 @@ void MainWindow::applyUserConfig(const QString& chosen)
     }
     appendLog(QStringLiteral("Перевірка файлу перед застосуванням пройдена."));
 
-    const ReplaceOutcome outcome = configManager_.applyConfig(userConfig);
-    reportRestorePoint(outcome);
-    if (!outcome.replaced) {
-        reportApplyFailure("ConfigManager::changeCurrentConfig", outcome.error);
-        return;
-    }
-    const QString text = QStringLiteral("Конфіг '%1' успішно застосовано до гри.").arg(name);
-    appendLog(text);
-    showMessage(QStringLiteral("Застосування конфігу"), text, false);
-    logger_.logOperation("ConfigManager::changeCurrentConfig", true, nameUtf8);
+    ReplacementTexts texts;
+    texts.operation = "ConfigManager::changeCurrentConfig";
+    texts.failureTitle = QStringLiteral("Помилка застосування");
+    texts.failureText = QStringLiteral("Помилка застосування конфігу: %1");
+    texts.successText = QStringLiteral("Конфіг '%1' успішно застосовано до гри.").arg(name);
+    texts.successTitle = QStringLiteral("Застосування конфігу");
+    texts.successDetails = nameUtf8;
+    replaceGameFileAndReport(
+        output_, [&] { return configManager_.applyConfig(userConfig); }, texts);
 }
 
 void MainWindow::onCheckCurrentConfigClicked()

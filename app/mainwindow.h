@@ -1,5 +1,6 @@
 #pragma once
 
+#include "app/commandoutput.h"
 #include "storage/appinitializer.h"
 #include "storage/backupmanager.h"
 #include "storage/configeditor.h"
@@ -66,6 +67,9 @@ private:
     void runLogged(const QString& openingText, const char* operation, const QString& closedText,
                    const std::function<void()>& show);
     QString selectBackupFile();
+    // The restore command from its announcement on, for a backup the user has chosen.
+    void restoreBackupFile(const QString& chosen);
+    void reportRestoreFailure(const std::string& message);
     void displayFilteredSettings(const std::filesystem::path& filePath,
                                  const std::string& titlePrefix);
     // The user's pick in "User Configs" (created when missing), empty when cancelled. Throws
@@ -80,9 +84,6 @@ private:
     // The apply command from its announcement on, for a file the user has chosen.
     void applyUserConfig(const QString& chosen);
     void reportApplyFailure(const char* operation, const std::string& message);
-    // The copy of the game's file that the components kept before replacing it, if any, named
-    // whether the replacement then succeeded or not.
-    void reportRestorePoint(const ReplaceOutcome& outcome);
 
     // The validate command: the user's pick (empty when cancelled), the one-line summary and the
     // report box.
@@ -98,6 +99,8 @@ private:
     ConfigManager configManager_;
     ProfileManager profileManager_;
     FileValidator validator_;
+    // Declared after logger_, which it reports to.
+    CommandOutput output_;
 
     friend class MainWindowTest;
 };

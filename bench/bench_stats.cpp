@@ -4,10 +4,10 @@
 // itself costs.
 #include "bench/benchsetup.h"
 #include "bench/ratioreporter.h"
-#include "online/statschart.h"
-#include "online/statshistory.h"
-#include "online/vehiclestats.h"
-#include "online/vehicletable.h"
+#include "stats/statschart.h"
+#include "stats/statshistory.h"
+#include "stats/vehiclestats.h"
+#include "stats/vehicletable.h"
 
 #include <QApplication>
 #include <QImage>

@@ -1,6 +1,6 @@
 // The AI assistant's reply parser on any body.
 #include "fuzzsupport.h"
-#include "online/aichatdialog.h"
+#include "assistant/aireply.h"
 
 extern "C" int LLVMFuzzerInitialize(int*, char***)
 {

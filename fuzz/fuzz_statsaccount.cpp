@@ -1,6 +1,6 @@
 // The statistics service's reply to an account search, on any body.
 #include "fuzzsupport.h"
-#include "online/statsreplies.h"
+#include "stats/statsreplies.h"
 
 extern "C" int LLVMFuzzerInitialize(int*, char***)
 {

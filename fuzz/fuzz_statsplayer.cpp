@@ -1,7 +1,7 @@
 // The statistics service's reply with a player's statistics, on any body, and the summary built
 // from it.
 #include "fuzzsupport.h"
-#include "online/statsreplies.h"
+#include "stats/statsreplies.h"
 
 extern "C" int LLVMFuzzerInitialize(int*, char***)
 {

@@ -15,7 +15,7 @@
 #include "app/mainwindow.h"
 #include "fakehttpserver.h"
 #include "modalresponder.h"
-#include "online/credentials.h"
+#include "services/credentials.h"
 #include "operationlog.h"
 #include "testenvironment.h"
 

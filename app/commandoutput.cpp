@@ -1,0 +1,37 @@
+#include "app/commandoutput.h"
+
+#include "storage/logger.h"
+#include "validation/plainmessagebox.h"
+
+#include <utility>
+
+CommandOutput::CommandOutput(QWidget* boxParent, std::function<void(const QString&)> logLine,
+                             Logger& logger)
+    : boxParent_(boxParent), logLine_(std::move(logLine)), logger_(logger)
+{
+}
+
+void CommandOutput::log(const QString& line) const
+{
+    logLine_(line);
+}
+
+void CommandOutput::record(const std::string& operation, bool success,
+                           const std::string& details) const
+{
+    logger_.logOperation(operation, success, details);
+}
+
+void CommandOutput::box(const QString& title, const QString& text, bool warning) const
+{
+    showPlainMessage(boxParent_, warning ? QMessageBox::Warning : QMessageBox::Information, title,
+                     text);
+}
+
+void CommandOutput::report(const QString& title, const QString& text, bool success,
+                           const std::string& operation, const std::string& details) const
+{
+    log(text);
+    box(title, text, !success);
+    record(operation, success, details);
+}

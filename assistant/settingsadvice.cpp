@@ -1,0 +1,205 @@
+#include "assistant/settingsadvice.h"
+
+#include "editor/settingvaluecheck.h"
+#include "storage/configeditor.h"
+#include "storage/localtime.h"
+#include "storage/safewrite.h"
+#include "validation/numberparsing.h"
+
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <cmath>
+#include <set>
+#include <stdexcept>
+#include <system_error>
+
+namespace {
+
+QString bound(double value)
+{
+    return QString::number(value, 'g', 10);
+}
+
+// What the rules catalogue lets the editor put into a setting, in words for the assistant.
+QString allowedValues(const SettingRule& rule)
+{
+    switch (rule.type) {
+    case SettingType::INTEGER: {
+        const IntegerBounds bounds = integerBounds(rule);
+        return QStringLiteral("ціле число від %1 до %2").arg(bounds.low).arg(bounds.high);
+    }
+    case SettingType::DOUBLE:
+        return QStringLiteral("дробове число від %1 до %2")
+            .arg(bound(rule.minValue), bound(rule.maxValue));
+    case SettingType::BOOL_TRUE_FALSE:
+        return QStringLiteral("true або false");
+    case SettingType::BOOL_ONE_ZERO:
+        return QStringLiteral("1 або 0");
+    case SettingType::READ_ONLY:
+        return QStringLiteral("лише для читання, не змінювати");
+    default:
+        return QStringLiteral("текст");
+    }
+}
+
+// A value on one line of the list, whatever the file holds.
+QString oneLine(QString text)
+{
+    text.replace(QLatin1String("\r\n"), QLatin1String(" "));
+    text.replace(QLatin1Char('\n'), QLatin1Char(' '));
+    text.replace(QLatin1Char('\r'), QLatin1Char(' '));
+    return text;
+}
+
+QString changeText(const QJsonValue& value)
+{
+    if (value.isString())
+        return value.toString();
+    // Numbers and switches despite the schema are taken as their text.
+    if (value.isDouble() || value.isBool())
+        return value.toVariant().toString();
+    return QString();
+}
+
+const std::string* currentValue(const FilteredSettings& current, const std::string& category,
+                                const std::string& key)
+{
+    const auto found = current.find(category);
+    if (found == current.end())
+        return nullptr;
+    for (const auto& [settingKey, value] : found->second)
+        if (settingKey == key)
+            return &value;
+    return nullptr;
+}
+
+// "0.50" is the value "0.5" already is: numbers compare as numbers.
+bool sameValue(const std::string& proposed, const std::string& current, const SettingRule& rule)
+{
+    if (proposed == current)
+        return true;
+    if (rule.type == SettingType::INTEGER) {
+        int a = 0;
+        int b = 0;
+        return tryParseInt(proposed.c_str(), a) && tryParseInt(current.c_str(), b) && a == b;
+    }
+    if (rule.type == SettingType::DOUBLE) {
+        const std::optional<double> a = settingDecimal(QString::fromStdString(proposed));
+        const std::optional<double> b = settingDecimal(QString::fromStdString(current));
+        return a && b && std::fabs(*a - *b) <= 1e-9;
+    }
+    return false;
+}
+
+} // namespace
+
+QString playerSettingsText(const FilteredSettings& settings, const SettingRules& rules,
+                           const QHash<QString, QString>& displayNames)
+{
+    QStringList lines{QStringLiteral("Поточні налаштування гравця:")};
+    for (const auto& [category, pairs] : settings) {
+        for (const auto& [key, value] : pairs) {
+            const QString keyText = QString::fromStdString(key);
+            lines << QStringList{QString::fromStdString(category), keyText,
+                                 displayNames.value(keyText, keyText),
+                                 oneLine(QString::fromStdString(value)),
+                                 allowedValues(ruleFor(rules, key))}
+                         .join(QStringLiteral(" | "));
+        }
+    }
+    return lines.join(QLatin1Char('\n'));
+}
+
+std::optional<AdvisorAnswer> parseAdvisorAnswer(const QString& replyText)
+{
+    const QJsonDocument document = QJsonDocument::fromJson(replyText.toUtf8());
+    if (!document.isObject())
+        return std::nullopt;
+    const QJsonObject root = document.object();
+    const QJsonValue answer = root.value(QStringLiteral("answer"));
+    const QJsonValue changes = root.value(QStringLiteral("changes"));
+    if (!answer.isString() || !(changes.isArray() || changes.isUndefined()))
+        return std::nullopt;
+
+    AdvisorAnswer result;
+    result.answer = answer.toString().trimmed();
+    for (const QJsonValue& item : changes.toArray()) {
+        if (!item.isObject())
+            continue;
+        const QJsonObject change = item.toObject();
+        result.changes.append({change.value(QStringLiteral("category")).toString().trimmed(),
+                               change.value(QStringLiteral("key")).toString().trimmed(),
+                               changeText(change.value(QStringLiteral("value"))),
+                               change.value(QStringLiteral("reason")).toString().trimmed()});
+    }
+    return result;
+}
+
+CheckedProposal checkProposedChanges(const QList<ProposedChange>& proposed,
+                                     const FilteredSettings& current, const SettingRules& rules,
+                                     const QHash<QString, QString>& displayNames)
+{
+    CheckedProposal result;
+    std::set<QString> seenKeys;
+    for (const ProposedChange& change : proposed) {
+        if (!seenKeys.insert(change.key).second)
+            continue;
+        const auto skip = [&](const QString& reason) {
+            result.skipped << QStringLiteral("[Пропущено: %1 = %2 — %3]")
+                                  .arg(displayNames.value(change.key, change.key), change.value,
+                                       reason);
+        };
+
+        const std::string category = change.category.toStdString();
+        const std::string key = change.key.toStdString();
+        const std::string* now = currentValue(current, category, key);
+        if (now == nullptr) {
+            skip(QStringLiteral("немає такого налаштування у файлі гри"));
+            continue;
+        }
+        const SettingRule& rule = ruleFor(rules, key);
+        if (rule.type == SettingType::READ_ONLY) {
+            skip(QStringLiteral("налаштування лише для читання"));
+            continue;
+        }
+        const QString entered = settingValueAsEntered(change.value, rule);
+        if (!isValidSettingValue(entered, rule)) {
+            skip(QStringLiteral("неприпустиме значення"));
+            continue;
+        }
+        std::string saved = settingValueToSave(entered.toStdString(), rule);
+        if (sameValue(saved, *now, rule))
+            continue;
+        result.changes[category].emplace_back(key, std::move(saved));
+        ++result.count;
+    }
+    return result;
+}
+
+std::filesystem::path saveProposalFile(const std::filesystem::path& gameFile,
+                                       const FilteredSettings& changes,
+                                       const std::filesystem::path& folder)
+{
+    const std::string bytes = readFileBytes(gameFile);
+    std::filesystem::create_directories(folder);
+    std::filesystem::path target;
+    try {
+        // Never over anything already there, also not a file another program makes meanwhile.
+        target = writeNewNumberedFile(folder, "ai_proposal_" + formatLocalNow("%Y_%m_%d_%H%M%S"),
+                                      ".xml", bytes);
+    } catch (const std::filesystem::filesystem_error& error) {
+        if (error.code() == std::errc::file_exists)
+            throw std::runtime_error(
+                "Немає вільного імені для файлу пропозиції у папці User Configs");
+        throw;
+    }
+    try {
+        ConfigEditor().saveFilteredSettings(target, changes);
+    } catch (...) {
+        std::error_code ignored;
+        std::filesystem::remove(target, ignored);
+        throw;
+    }
+    return target;
+}

@@ -1,0 +1,285 @@
+#include "stats/statschart.h"
+
+#include <QDateTime>
+#include <QFontMetrics>
+#include <QPainter>
+#include <algorithm>
+#include <cmath>
+
+namespace {
+
+const QColor kBarColour(70, 130, 180);
+const QColor kLineColour(230, 120, 20);
+const QColor kGridColour(220, 220, 220);
+constexpr int kTicks = 5;
+constexpr int kMostMarkedPoints = 60;
+
+// A round step for an axis from 0 to at least maximum in about kTicks steps: 1, 2 or 5 × 10^n.
+double niceStep(double maximum)
+{
+    const double rough = std::max(maximum, 1.0) / kTicks;
+    const double magnitude = std::pow(10.0, std::floor(std::log10(rough)));
+    for (const double factor : {1.0, 2.0, 5.0, 10.0}) {
+        if (factor * magnitude >= rough) {
+            return factor * magnitude;
+        }
+    }
+    return 10.0 * magnitude;
+}
+
+QString number(double value, int decimals)
+{
+    return QString::number(value, 'f', decimals);
+}
+
+void drawRotated(QPainter& painter, const QPointF& centre, qreal angle, const QString& text)
+{
+    painter.save();
+    painter.translate(centre);
+    painter.rotate(angle);
+    const QFontMetrics metrics = painter.fontMetrics();
+    painter.drawText(QPointF(-metrics.horizontalAdvance(text) / 2.0, metrics.ascent() / 2.0), text);
+    painter.restore();
+}
+
+} // namespace
+
+ChartData tierChartData(const QList<TierSummary>& tiers)
+{
+    ChartData data;
+    data.title = QStringLiteral("Бої та відсоток перемог за рівнями техніки");
+    data.xTitle = QStringLiteral("Рівень");
+    data.barsName = QStringLiteral("Боїв");
+    data.barsAxisTitle = QStringLiteral("Боїв");
+    data.lineName = QStringLiteral("Перемог, %");
+    data.lineAxisTitle = QStringLiteral("Перемог, %");
+    data.lineOnRight = true;
+    for (const TierSummary& tier : tiers) {
+        data.categories.append(tierText(tier.tier));
+        data.bars.append(static_cast<double>(tier.battles));
+        data.line.append(tier.winRate);
+    }
+    return data;
+}
+
+ChartData historyChartData(const QList<StatsSnapshot>& snapshots)
+{
+    ChartData data;
+    data.title = QStringLiteral("Відсоток перемог за пошуками");
+    data.xTitle = QStringLiteral("Дата пошуку");
+    data.lineName = QStringLiteral("Перемог, %");
+    data.lineAxisTitle = QStringLiteral("Перемог, %");
+    for (const StatsSnapshot& snapshot : snapshots) {
+        if (snapshot.battles > 0) {
+            data.times.append(snapshot.time.toMSecsSinceEpoch());
+            data.line.append(static_cast<double>(snapshot.wins) * 100.0 /
+                             static_cast<double>(snapshot.battles));
+        }
+    }
+    if (!data.line.isEmpty()) {
+        // A change of a tenth of a percent is what a player looks for: the axis hugs the values.
+        const auto [lowest, highest] = std::minmax_element(data.line.begin(), data.line.end());
+        data.lineMin = std::max(0.0, std::floor(*lowest - 0.5));
+        data.lineMax = std::min(100.0, std::ceil(*highest + 0.5));
+    }
+    return data;
+}
+
+StatsChart::StatsChart(QWidget* parent) : QWidget(parent)
+{
+    setAttribute(Qt::WA_OpaquePaintEvent);
+    setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Expanding);
+}
+
+void StatsChart::setData(const ChartData& data)
+{
+    data_ = data;
+    update();
+}
+
+QSize StatsChart::sizeHint() const
+{
+    return {520, 260};
+}
+
+QSize StatsChart::minimumSizeHint() const
+{
+    return {320, 180};
+}
+
+void StatsChart::paintEvent(QPaintEvent*)
+{
+    QPainter painter(this);
+    painter.fillRect(rect(), palette().base());
+    const QColor text = palette().color(QPalette::Text);
+    const QFontMetrics metrics = painter.fontMetrics();
+    const int lineHeight = metrics.height();
+
+    QFont titleFont = font();
+    titleFont.setBold(true);
+    painter.setFont(titleFont);
+    painter.setPen(text);
+    painter.drawText(QRect(0, 4, width(), lineHeight + 4), Qt::AlignCenter, data_.title);
+    painter.setFont(font());
+
+    if (data_.isEmpty()) {
+        painter.setPen(palette().color(QPalette::PlaceholderText));
+        painter.drawText(rect(), Qt::AlignCenter, QStringLiteral("Немає даних для графіка."));
+        return;
+    }
+
+    // Legend under the title.
+    int legendX = 0;
+    QList<QPair<QColor, QString>> legend;
+    if (!data_.bars.isEmpty()) {
+        legend.append({kBarColour, data_.barsName});
+    }
+    if (!data_.line.isEmpty()) {
+        legend.append({kLineColour, data_.lineName});
+    }
+    int legendWidth = 0;
+    for (const auto& entry : legend) {
+        legendWidth += 18 + metrics.horizontalAdvance(entry.second) + 16;
+    }
+    legendX = (width() - legendWidth) / 2;
+    const int legendY = 8 + lineHeight;
+    for (const auto& [colour, name] : legend) {
+        painter.fillRect(QRect(legendX, legendY + lineHeight / 4, 14, lineHeight / 2), colour);
+        painter.setPen(text);
+        painter.drawText(QPoint(legendX + 18, legendY + metrics.ascent()), name);
+        legendX += 18 + metrics.horizontalAdvance(name) + 16;
+    }
+
+    // Plot area: room for the labels and titles of the axes that are there.
+    const bool leftBars = !data_.bars.isEmpty();
+    const bool rightLine = !data_.line.isEmpty() && data_.lineOnRight;
+    const double barMax = leftBars ? *std::max_element(data_.bars.begin(), data_.bars.end()) : 0;
+    const double barStep = niceStep(barMax);
+    // Some room above the highest bar, so it never meets the frame.
+    const double barTop = barStep * std::max(1.0, std::ceil(barMax * 1.05 / barStep));
+    const int lineDecimals = data_.lineMax - data_.lineMin < 5 ? 1 : 0;
+    const int leftLabelWidth =
+        leftBars ? metrics.horizontalAdvance(number(barTop, 0))
+                 : metrics.horizontalAdvance(number(data_.lineMax, lineDecimals));
+    const int rightLabelWidth =
+        rightLine ? metrics.horizontalAdvance(number(data_.lineMax, lineDecimals)) : 0;
+    const QRectF plot(QPointF(lineHeight + leftLabelWidth + 14, legendY + lineHeight + 10),
+                      QPointF(width() - (rightLine ? lineHeight + rightLabelWidth + 14 : 16),
+                              height() - 2 * lineHeight - 14));
+    if (plot.width() < 20 || plot.height() < 20) {
+        return;
+    }
+
+    // Grid and left-hand axis labels.
+    painter.setPen(kGridColour);
+    for (int i = 0; i <= kTicks; ++i) {
+        const double y = plot.bottom() - plot.height() * i / kTicks;
+        painter.drawLine(QPointF(plot.left(), y), QPointF(plot.right(), y));
+    }
+    painter.setPen(text);
+    const auto lineY = [&](double value) {
+        return plot.bottom() -
+               plot.height() * (value - data_.lineMin) / std::max(data_.lineMax - data_.lineMin, 1e-9);
+    };
+    for (int i = 0; i <= kTicks; ++i) {
+        const double y = plot.bottom() - plot.height() * i / kTicks;
+        const QString left = leftBars ? number(barTop * i / kTicks, 0)
+                                      : number(data_.lineMin + (data_.lineMax - data_.lineMin) *
+                                                                   i / kTicks,
+                                               lineDecimals);
+        painter.drawText(QRectF(plot.left() - leftLabelWidth - 8, y - lineHeight / 2.0,
+                                leftLabelWidth + 4, lineHeight),
+                         Qt::AlignRight | Qt::AlignVCenter, left);
+        if (rightLine) {
+            const QString right = number(
+                data_.lineMin + (data_.lineMax - data_.lineMin) * i / kTicks, lineDecimals);
+            painter.drawText(QRectF(plot.right() + 4, y - lineHeight / 2.0, rightLabelWidth + 4,
+                                    lineHeight),
+                             Qt::AlignLeft | Qt::AlignVCenter, right);
+        }
+    }
+    drawRotated(painter, QPointF(lineHeight / 2.0 + 2, plot.center().y()), -90,
+                leftBars ? data_.barsAxisTitle : data_.lineAxisTitle);
+    if (rightLine) {
+        drawRotated(painter, QPointF(width() - lineHeight / 2.0 - 2, plot.center().y()), 90,
+                    data_.lineAxisTitle);
+    }
+    painter.drawRect(plot);
+
+    // Where each point sits across.
+    QList<double> xs;
+    const qsizetype count = std::max(data_.categories.size(), data_.times.size());
+    if (!data_.categories.isEmpty()) {
+        const double slot = plot.width() / static_cast<double>(count);
+        for (qsizetype i = 0; i < count; ++i) {
+            xs.append(plot.left() + slot * (static_cast<double>(i) + 0.5));
+        }
+        for (qsizetype i = 0; i < count; ++i) {
+            painter.drawText(QRectF(xs[i] - slot / 2, plot.bottom() + 2, slot, lineHeight),
+                             Qt::AlignCenter, data_.categories[i]);
+        }
+        if (leftBars) {
+            const double barWidth = slot * 0.6;
+            for (qsizetype i = 0; i < data_.bars.size() && i < count; ++i) {
+                const double h = plot.height() * data_.bars[i] / barTop;
+                painter.fillRect(QRectF(xs[i] - barWidth / 2, plot.bottom() - h, barWidth, h),
+                                 kBarColour);
+            }
+        }
+    } else {
+        const qint64 first = data_.times.first();
+        const qint64 span = std::max<qint64>(data_.times.last() - first, 1);
+        const double inset = 12;
+        for (const qint64 time : data_.times) {
+            xs.append(plot.left() + inset +
+                      (plot.width() - 2 * inset) * static_cast<double>(time - first) /
+                          static_cast<double>(span));
+        }
+        // The first and last lookups' dates, and between them as many as fit.
+        const QString format = span < 24LL * 3600 * 1000 ? QStringLiteral("dd.MM HH:mm")
+                                                          : QStringLiteral("dd.MM.yyyy");
+        const int labelWidth = metrics.horizontalAdvance(QStringLiteral("00.00.0000")) + 12;
+        const int labels = std::clamp(int(plot.width() / labelWidth), 2, 6);
+        QString previous;
+        for (int i = 0; i < labels; ++i) {
+            const double share = static_cast<double>(i) / (labels - 1);
+            const qint64 time = first + static_cast<qint64>(static_cast<double>(span) * share);
+            const QString label = QDateTime::fromMSecsSinceEpoch(time).toString(format);
+            if (label == previous) {
+                continue; // a date once, however many ticks fall on it
+            }
+            previous = label;
+            const double x = plot.left() + inset + (plot.width() - 2 * inset) * share;
+            const double left = std::clamp(x - labelWidth / 2.0, 0.0, double(width() - labelWidth));
+            painter.drawText(QRectF(left, plot.bottom() + 2, labelWidth, lineHeight),
+                             Qt::AlignCenter, label);
+        }
+    }
+    painter.drawText(QRectF(plot.left(), plot.bottom() + lineHeight + 4, plot.width(), lineHeight),
+                     Qt::AlignCenter, data_.xTitle);
+
+    // The line over everything else, as separate segments: Qt strokes a long path of wide
+    // segments by filling its whole outline, many times slower than drawing the segments, and
+    // square caps close the joints.
+    if (!data_.line.isEmpty()) {
+        QList<QPointF> points;
+        for (qsizetype i = 0; i < data_.line.size() && i < xs.size(); ++i) {
+            points.append(QPointF(xs[i], lineY(data_.line[i])));
+        }
+        QList<QLineF> segments;
+        for (qsizetype i = 1; i < points.size(); ++i) {
+            segments.append(QLineF(points[i - 1], points[i]));
+        }
+        // Smoothing only where it shows: the line and its points, not the grid and the bars.
+        painter.setRenderHint(QPainter::Antialiasing);
+        painter.setPen(QPen(kLineColour, 2, Qt::SolidLine, Qt::SquareCap));
+        painter.drawLines(segments);
+        // Points are marked while they are few enough to tell apart; a long history is a line.
+        if (points.size() <= kMostMarkedPoints) {
+            painter.setBrush(kLineColour);
+            for (const QPointF& point : points) {
+                painter.drawEllipse(point, 3.5, 3.5);
+            }
+        }
+    }
+}

@@ -1,0 +1,61 @@
+#pragma once
+
+#include <QList>
+#include <QString>
+#include <QStringList>
+#include <QWidget>
+
+#include "stats/statshistory.h"
+#include "stats/vehiclestats.h"
+
+// What one chart of the statistics dialog shows: bars on the left-hand axis and a line on the
+// left-hand or right-hand one, over categories (one per point) or over time.
+struct ChartData
+{
+    QString title;
+    QString xTitle;
+    QStringList categories; // with categories: one bar and one line point each, evenly spaced
+    QList<qint64> times;    // without categories: the line's x as ms since the epoch
+
+    QString barsName;
+    QString barsAxisTitle;
+    QList<double> bars;
+
+    QString lineName;
+    QString lineAxisTitle;
+    QList<double> line;
+    bool lineOnRight = false;
+    double lineMin = 0;
+    double lineMax = 100;
+
+    bool isEmpty() const { return bars.isEmpty() && line.isEmpty(); }
+};
+
+// Battles per tier as bars, the win rate per tier as a line on the right-hand axis (0–100 %).
+ChartData tierChartData(const QList<TierSummary>& tiers);
+
+// The overall win rate at each of the player's lookups, over time; lookups without battles have
+// no rate and are left out.
+ChartData historyChartData(const QList<StatsSnapshot>& snapshots);
+
+// Draws a ChartData with QPainter: title, legend, axes with their labels and titles, grid, bars
+// and line.
+class StatsChart : public QWidget
+{
+    Q_OBJECT
+
+public:
+    explicit StatsChart(QWidget* parent = nullptr);
+
+    void setData(const ChartData& data);
+    const ChartData& data() const { return data_; }
+
+    QSize sizeHint() const override;
+    QSize minimumSizeHint() const override;
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+
+private:
+    ChartData data_;
+};
