@@ -16,33 +16,6 @@
 
 namespace {
 
-QString bound(double value)
-{
-    return QString::number(value, 'g', 10);
-}
-
-// What the rules catalogue lets the editor put into a setting, in words for the assistant.
-QString allowedValues(const SettingRule& rule)
-{
-    switch (rule.type) {
-    case SettingType::INTEGER: {
-        const IntegerBounds bounds = integerBounds(rule);
-        return QStringLiteral("ціле число від %1 до %2").arg(bounds.low).arg(bounds.high);
-    }
-    case SettingType::DOUBLE:
-        return QStringLiteral("дробове число від %1 до %2")
-            .arg(bound(rule.minValue), bound(rule.maxValue));
-    case SettingType::BOOL_TRUE_FALSE:
-        return QStringLiteral("true або false");
-    case SettingType::BOOL_ONE_ZERO:
-        return QStringLiteral("1 або 0");
-    case SettingType::READ_ONLY:
-        return QStringLiteral("лише для читання, не змінювати");
-    default:
-        return QStringLiteral("текст");
-    }
-}
-
 // A value on one line of the list, whatever the file holds.
 QString oneLine(QString text)
 {
@@ -104,7 +77,7 @@ QString playerSettingsText(const FilteredSettings& settings, const SettingRules&
             lines << QStringList{QString::fromStdString(category), keyText,
                                  displayNames.value(keyText, keyText),
                                  oneLine(QString::fromStdString(value)),
-                                 allowedValues(ruleFor(rules, key))}
+                                 allowedSettingValues(ruleFor(rules, key))}
                          .join(QStringLiteral(" | "));
         }
     }

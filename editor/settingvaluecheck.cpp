@@ -5,6 +5,15 @@
 #include <QLocale>
 #include <algorithm>
 
+namespace {
+
+QString bound(double value)
+{
+    return QString::number(value, 'g', 10);
+}
+
+} // namespace
+
 QString settingValueAsEntered(const QString& text, const SettingRule& rule)
 {
     switch (rule.type) {
@@ -59,4 +68,25 @@ std::string settingValueToSave(std::string value, const SettingRule& rule)
         isValidSettingValue(QString::fromStdString(value), rule))
         std::replace(value.begin(), value.end(), ',', '.');
     return value;
+}
+
+QString allowedSettingValues(const SettingRule& rule)
+{
+    switch (rule.type) {
+    case SettingType::INTEGER: {
+        const IntegerBounds bounds = integerBounds(rule);
+        return QStringLiteral("ціле число від %1 до %2").arg(bounds.low).arg(bounds.high);
+    }
+    case SettingType::DOUBLE:
+        return QStringLiteral("дробове число від %1 до %2")
+            .arg(bound(rule.minValue), bound(rule.maxValue));
+    case SettingType::BOOL_TRUE_FALSE:
+        return QStringLiteral("true або false");
+    case SettingType::BOOL_ONE_ZERO:
+        return QStringLiteral("1 або 0");
+    case SettingType::READ_ONLY:
+        return QStringLiteral("лише для читання, не змінювати");
+    default:
+        return QStringLiteral("текст");
+    }
 }

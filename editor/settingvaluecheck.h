@@ -24,3 +24,8 @@ bool isValidSettingValue(const QString& text, const SettingRule& rule);
 // The bytes a checked value is saved with: a valid decimal written with a comma gets the point,
 // which is all the game and the file validator read. Anything else stays as it is.
 std::string settingValueToSave(std::string value, const SettingRule& rule);
+
+// What a setting may hold, in the words the player and the assistant are told: "ціле число від 0
+// до 4", "дробове число від 0 до 1", "true або false", "1 або 0", "лише для читання, не змінювати"
+// or "текст".
+QString allowedSettingValues(const SettingRule& rule);
