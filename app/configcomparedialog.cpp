@@ -1,6 +1,8 @@
 #include "app/configcomparedialog.h"
 
 #include "app/settingsview.h"
+#include "editor/settingrules.h"
+#include "editor/settingvaluecheck.h"
 
 #include <QBrush>
 #include <QCheckBox>
@@ -23,27 +25,33 @@ namespace {
 
 using Pairs = std::vector<std::pair<std::string, std::string>>;
 
-// One setting of a category on both sides; a null side lacks it.
+// One setting of a category on both sides; a null side lacks it. occurrence counts the game's
+// earlier settings of the same key; writable says whether the game's file can take a value there.
 struct ComparedRow
 {
     const std::string* key = nullptr;
     const std::string* gameValue = nullptr;
     const std::string* chosenValue = nullptr;
+    std::size_t occurrence = 0;
+    bool writable = false;
 
     bool differs() const { return !gameValue || !chosenValue || *gameValue != *chosenValue; }
 };
 
 // The n-th occurrence of a key on one side meets the n-th on the other. The game's settings come
 // in their order, then those only the chosen config has, in its order.
-std::vector<ComparedRow> pairByOccurrence(const Pairs* game, const Pairs* chosen)
+std::vector<ComparedRow> pairByOccurrence(const Pairs* game, const std::vector<bool>* writable,
+                                          const Pairs* chosen)
 {
     std::vector<ComparedRow> rows;
     std::unordered_map<std::string_view, std::vector<std::size_t>> gameRowsOfKey;
     if (game) {
         rows.reserve(game->size());
         for (const auto& [key, value] : *game) {
-            gameRowsOfKey[key].push_back(rows.size());
-            rows.push_back({&key, &value, nullptr});
+            std::vector<std::size_t>& rowsOfKey = gameRowsOfKey[key];
+            const bool canWrite = !writable || (*writable)[rows.size()];
+            rows.push_back({&key, &value, nullptr, rowsOfKey.size(), canWrite});
+            rowsOfKey.push_back(rows.size() - 1);
         }
     }
     if (chosen) {
@@ -60,12 +68,43 @@ std::vector<ComparedRow> pairByOccurrence(const Pairs* game, const Pairs* chosen
     return rows;
 }
 
-const Pairs* categoryOf(const FilteredSettings* settings, const std::string& category)
+template <typename Map>
+const typename Map::mapped_type* categoryOf(const Map* settings, const std::string& category)
 {
     if (!settings)
         return nullptr;
     const auto found = settings->find(category);
     return found == settings->end() ? nullptr : &found->second;
+}
+
+// Why a differing row cannot be taken into the game's file, the first reason that applies; empty
+// when it can.
+QString whyNotTakeable(const ComparedRow& row, const SettingRules& rules)
+{
+    if (!row.chosenValue)
+        return QStringLiteral("У вибраному конфігу цього налаштування немає.");
+    if (!row.gameValue || !row.writable)
+        return QStringLiteral("Цього налаштування немає у файлі гри: його можна отримати, лише "
+                              "застосувавши весь конфіг.");
+    const SettingRule& rule = ruleFor(rules, *row.key);
+    if (rule.type == SettingType::READ_ONLY)
+        return QStringLiteral("Налаштування лише для читання.");
+    if (!isValidSettingValue(QString::fromStdString(*row.chosenValue), rule))
+        return QStringLiteral("Неприпустиме значення (дозволено: %1).")
+            .arg(allowedSettingValues(rule));
+    return QString();
+}
+
+// Every setting of the old form's game side can be written.
+std::optional<ConfigEditor::ReadSettings> allWritable(const std::optional<FilteredSettings>& game)
+{
+    if (!game)
+        return std::nullopt;
+    ConfigEditor::ReadSettings read;
+    read.settings = *game;
+    for (const auto& [category, pairs] : *game)
+        read.writable[category].assign(pairs.size(), true);
+    return read;
 }
 
 } // namespace
@@ -82,10 +121,19 @@ ConfigCompareDialog::ConfigCompareDialog(const std::optional<FilteredSettings>& 
                                          const FilteredSettings& chosenSettings,
                                          const QString& chosenFileName, FileBytes fileBytes,
                                          QWidget* parent)
-    : QDialog(parent)
+    : ConfigCompareDialog(allWritable(gameSettings), chosenSettings, chosenFileName, fileBytes,
+                          ChosenFile::UserConfig, parent)
+{
+}
+
+ConfigCompareDialog::ConfigCompareDialog(
+    const std::optional<ConfigEditor::ReadSettings>& gameSettings,
+    const FilteredSettings& chosenSettings, const QString& chosenFileName, FileBytes fileBytes,
+    ChosenFile chosenFile, QWidget* parent)
+    : QDialog(parent), hasGameFile_(gameSettings.has_value())
 {
     setWindowTitle(QStringLiteral("Порівняння: ") + chosenFileName);
-    buildLayout();
+    buildLayout(chosenFile);
 
     const int differences = fillTree(gameSettings, chosenSettings);
     const int total = differences + static_cast<int>(sameRows_.size());
@@ -103,9 +151,11 @@ ConfigCompareDialog::ConfigCompareDialog(const std::optional<FilteredSettings>& 
     onDifferencesOnlyToggled(true);
     connect(differencesOnlyCheckBox, &QCheckBox::toggled, this,
             &ConfigCompareDialog::onDifferencesOnlyToggled);
+    updateSelection();
+    connect(compareTree, &QTreeWidget::itemChanged, this, &ConfigCompareDialog::onItemChanged);
 }
 
-void ConfigCompareDialog::buildLayout()
+void ConfigCompareDialog::buildLayout(ChosenFile chosenFile)
 {
     setMinimumSize(760, 520);
 
@@ -118,19 +168,31 @@ void ConfigCompareDialog::buildLayout()
     compareTree->setObjectName(QStringLiteral("compareTree"));
     compareTree->setColumnCount(3);
     compareTree->setHeaderLabels({QStringLiteral("Налаштування"), QStringLiteral("Зараз у грі"),
-                                  QStringLiteral("У вибраному конфігу")});
+                                  chosenFile == ChosenFile::AiProposal
+                                      ? QStringLiteral("Пропозиція AI")
+                                      : QStringLiteral("У вибраному конфігу")});
     compareTree->header()->setSectionResizeMode(0, QHeaderView::ResizeToContents);
     compareTree->header()->resizeSection(1, 200);
     compareTree->header()->setStretchLastSection(true);
     compareTree->setUniformRowHeights(true);
 
-    applyButton = new QPushButton(QStringLiteral("Застосувати цей конфіг до гри"), this);
+    selectionLabel = new QLabel(this);
+    selectionLabel->setObjectName(QStringLiteral("selectionLabel"));
+    transferButton = new QPushButton(QStringLiteral("Перенести вибрані налаштування"), this);
+    transferButton->setObjectName(QStringLiteral("transferButton"));
+    applyButton = new QPushButton(chosenFile == ChosenFile::Backup
+                                      ? QStringLiteral("Відновити з цієї копії")
+                                      : QStringLiteral("Застосувати цей конфіг до гри"),
+                                  this);
     applyButton->setObjectName(QStringLiteral("applyButton"));
     closeButton = new QPushButton(QStringLiteral("Закрити"), this);
     closeButton->setObjectName(QStringLiteral("closeButton"));
-    // Enter must never replace the game's settings: only a click on applyButton does.
+    // Enter must never change the game's settings: only a click on transferButton or applyButton
+    // does.
+    transferButton->setAutoDefault(false);
     applyButton->setAutoDefault(false);
     closeButton->setDefault(true);
+    connect(transferButton, &QPushButton::clicked, this, [this] { done(TransferRequested); });
     connect(applyButton, &QPushButton::clicked, this, &QDialog::accept);
     connect(closeButton, &QPushButton::clicked, this, &QDialog::reject);
 
@@ -139,7 +201,9 @@ void ConfigCompareDialog::buildLayout()
     header->addStretch();
     header->addWidget(differencesOnlyCheckBox);
     auto* buttons = new QHBoxLayout;
+    buttons->addWidget(selectionLabel);
     buttons->addStretch();
+    buttons->addWidget(transferButton);
     buttons->addWidget(applyButton);
     buttons->addWidget(closeButton);
     auto* layout = new QVBoxLayout(this);
@@ -148,10 +212,11 @@ void ConfigCompareDialog::buildLayout()
     layout->addLayout(buttons);
 }
 
-int ConfigCompareDialog::fillTree(const std::optional<FilteredSettings>& gameSettings,
+int ConfigCompareDialog::fillTree(const std::optional<ConfigEditor::ReadSettings>& gameSettings,
                                   const FilteredSettings& chosenSettings)
 {
-    const FilteredSettings* game = gameSettings ? &*gameSettings : nullptr;
+    const FilteredSettings* game = gameSettings ? &gameSettings->settings : nullptr;
+    const auto* writable = gameSettings ? &gameSettings->writable : nullptr;
     std::set<std::string> categories;
     if (game)
         for (const auto& entry : *game)
@@ -160,6 +225,7 @@ int ConfigCompareDialog::fillTree(const std::optional<FilteredSettings>& gameSet
         categories.insert(entry.first);
 
     const QHash<QString, QString> names = settingDisplayNames();
+    const SettingRules rules = settingRulesCatalogue();
     // Without a game file its column stays blank rather than claiming each setting is missing.
     const QString missing = game ? QStringLiteral("—") : QString();
     QFont bold = compareTree->font();
@@ -172,8 +238,10 @@ int ConfigCompareDialog::fillTree(const std::optional<FilteredSettings>& gameSet
         auto* categoryItem = new QTreeWidgetItem({QString::fromStdString(category)});
         categoryItem->setFont(0, bold);
         QList<QTreeWidgetItem*> rows;
+        bool anyTakeable = false;
         for (const ComparedRow& row :
-             pairByOccurrence(categoryOf(game, category), categoryOf(&chosenSettings, category))) {
+             pairByOccurrence(categoryOf(game, category), categoryOf(writable, category),
+                              categoryOf(&chosenSettings, category))) {
             const QString key = QString::fromStdString(*row.key);
             auto* item = new QTreeWidgetItem(
                 {names.value(key, key),
@@ -186,16 +254,83 @@ int ConfigCompareDialog::fillTree(const std::optional<FilteredSettings>& gameSet
                     item->setBackground(column, tint);
                     item->setForeground(column, tintedText);
                 }
+                // Without a game file there is nothing to take settings into.
+                if (game) {
+                    const QString reason = whyNotTakeable(row, rules);
+                    if (reason.isEmpty()) {
+                        item->setCheckState(0, Qt::Checked);
+                        takeable_.emplace_back(item,
+                                               ChosenSetting{category, *row.key, row.occurrence,
+                                                             *row.gameValue, *row.chosenValue});
+                        anyTakeable = true;
+                    } else {
+                        item->setToolTip(0, reason);
+                    }
+                }
             } else {
                 sameRows_.append(item);
             }
             rows.append(item);
         }
         categoryItem->addChildren(rows);
+        if (anyTakeable)
+            categoryItem->setCheckState(0, Qt::Checked);
         compareTree->addTopLevelItem(categoryItem);
         categoryItem->setExpanded(true);
     }
     return differences;
+}
+
+std::vector<ChosenSetting> ConfigCompareDialog::checkedSettings() const
+{
+    std::vector<ChosenSetting> checked;
+    for (const auto& [item, setting] : takeable_)
+        if (item->checkState(0) == Qt::Checked)
+            checked.push_back(setting);
+    return checked;
+}
+
+void ConfigCompareDialog::onItemChanged(QTreeWidgetItem* item, int column)
+{
+    if (updatingChecks_ || column != 0)
+        return;
+    updatingChecks_ = true;
+    if (!item->parent()) {
+        // A category's box checks or clears all its rows that have one.
+        const Qt::CheckState state = item->checkState(0);
+        for (int i = 0; i < item->childCount(); ++i) {
+            QTreeWidgetItem* row = item->child(i);
+            if (row->data(0, Qt::CheckStateRole).isValid())
+                row->setCheckState(0, state);
+        }
+    } else if (QTreeWidgetItem* category = item->parent();
+               category->data(0, Qt::CheckStateRole).isValid()) {
+        int checked = 0;
+        int boxes = 0;
+        for (int i = 0; i < category->childCount(); ++i) {
+            const QTreeWidgetItem* row = category->child(i);
+            if (!row->data(0, Qt::CheckStateRole).isValid())
+                continue;
+            ++boxes;
+            if (row->checkState(0) == Qt::Checked)
+                ++checked;
+        }
+        category->setCheckState(0, checked == 0       ? Qt::Unchecked
+                                   : checked == boxes ? Qt::Checked
+                                                      : Qt::PartiallyChecked);
+    }
+    updatingChecks_ = false;
+    updateSelection();
+}
+
+void ConfigCompareDialog::updateSelection()
+{
+    const int checked = static_cast<int>(checkedSettings().size());
+    selectionLabel->setText(hasGameFile_ ? QStringLiteral("Вибрано: %1 з %2")
+                                               .arg(checked)
+                                               .arg(static_cast<int>(takeable_.size()))
+                                         : QString());
+    transferButton->setEnabled(checked > 0);
 }
 
 void ConfigCompareDialog::onDifferencesOnlyToggled(bool differencesOnly)

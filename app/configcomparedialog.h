@@ -1,10 +1,14 @@
 #pragma once
 
+#include "app/settingstransfer.h"
+#include "storage/configeditor.h"
 #include "storage/filteredsettings.h"
 
 #include <QDialog>
 #include <QList>
 #include <optional>
+#include <utility>
+#include <vector>
 
 class QCheckBox;
 class QLabel;
@@ -15,13 +19,26 @@ class QTreeWidgetItem;
 // The known settings of a chosen config beside those the game has now, category by category.
 // Repeated keys are paired by occurrence; a setting one side lacks shows a dash there. Rows that
 // differ are bold on a tinted background, and by default they are the only ones shown.
-// Accepting the dialog (applyButton) asks the caller to apply the chosen config; closeButton
-// rejects it.
+// A differing row whose value can be taken into the game's file has a check box; transferButton
+// ends the dialog with TransferRequested and checkedSettings() says which were chosen. Accepting
+// the dialog (applyButton) asks the caller to replace the game's file with the chosen one as a
+// whole; closeButton rejects it.
 class ConfigCompareDialog : public QDialog
 {
     Q_OBJECT
 
 public:
+    // What the chosen file is: it decides the whole-file button and the third column's title.
+    enum class ChosenFile
+    {
+        UserConfig,
+        Backup,
+        AiProposal,
+    };
+
+    // The result of exec() when the player asks to take the checked settings.
+    static constexpr int TransferRequested = QDialog::Accepted + 1;
+
     // Whether the two files are the same byte for byte, as the caller found; equal known
     // settings alone do not make two files the same.
     enum class FileBytes
@@ -37,20 +54,36 @@ public:
     ConfigCompareDialog(const std::optional<FilteredSettings>& gameSettings,
                         const FilteredSettings& chosenSettings, const QString& chosenFileName,
                         FileBytes fileBytes, QWidget* parent = nullptr);
+    // gameSettings as the settings reader read them, with which of them it can write into.
+    ConfigCompareDialog(const std::optional<ConfigEditor::ReadSettings>& gameSettings,
+                        const FilteredSettings& chosenSettings, const QString& chosenFileName,
+                        FileBytes fileBytes, ChosenFile chosenFile, QWidget* parent = nullptr);
+
+    // The checked rows, category by category in the tree's order.
+    std::vector<ChosenSetting> checkedSettings() const;
 
 private slots:
     void onDifferencesOnlyToggled(bool differencesOnly);
+    void onItemChanged(QTreeWidgetItem* item, int column);
 
 private:
-    void buildLayout();
+    void buildLayout(ChosenFile chosenFile);
     // Fills the tree and returns how many settings differ.
-    int fillTree(const std::optional<FilteredSettings>& gameSettings,
+    int fillTree(const std::optional<ConfigEditor::ReadSettings>& gameSettings,
                  const FilteredSettings& chosenSettings);
+    void updateSelection();
 
     QTreeWidget* compareTree;
     QCheckBox* differencesOnlyCheckBox;
     QLabel* summaryLabel;
+    QLabel* selectionLabel;
+    QPushButton* transferButton;
     QPushButton* applyButton;
     QPushButton* closeButton;
     QList<QTreeWidgetItem*> sameRows_;
+    // Every row with a check box and the setting it would take.
+    std::vector<std::pair<QTreeWidgetItem*, ChosenSetting>> takeable_;
+    bool hasGameFile_ = false;
+    // Set while the dialog itself changes check states, so that it does not react to them.
+    bool updatingChecks_ = false;
 };

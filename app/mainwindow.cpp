@@ -3,6 +3,7 @@
 #include "app/configcomparedialog.h"
 #include "app/gamefilereplacement.h"
 #include "app/helpdialog.h"
+#include "app/settingsexport.h"
 #include "app/settingsview.h"
 #include "assistant/aichatdialog.h"
 #include "editor/configeditdialog.h"
@@ -175,11 +176,15 @@ void MainWindow::onCheckFoldersClicked()
 
 QString MainWindow::selectBackupFile()
 {
+    return selectFileInBackups(QStringLiteral("Виберіть файл резервної копії"));
+}
+
+QString MainWindow::selectFileInBackups(const QString& caption)
+{
     const std::filesystem::path folder = std::filesystem::absolute("Restored Configs");
     if (!std::filesystem::exists(folder))
         std::filesystem::create_directories(folder);
-    return QFileDialog::getOpenFileName(this, QStringLiteral("Виберіть файл резервної копії"),
-                                        QString::fromStdString(pathToUtf8(folder)),
+    return QFileDialog::getOpenFileName(this, caption, QString::fromStdString(pathToUtf8(folder)),
                                         QStringLiteral("XML files (*.xml)"));
 }
 
@@ -234,7 +239,7 @@ void MainWindow::onRestoreBackupClicked()
     restoreBackupFile(chosen);
 }
 
-void MainWindow::restoreBackupFile(const QString& chosen)
+bool MainWindow::restoreBackupFile(const QString& chosen)
 {
     const QString name = QFileInfo(chosen).fileName();
     const std::string nameUtf8 = name.toStdString();
@@ -247,13 +252,13 @@ void MainWindow::restoreBackupFile(const QString& chosen)
         approved = validator_.validateBeforeAction(backupFile, "Відновлення з копії", false);
     } catch (const std::exception& error) {
         reportRestoreFailure(failureMessage(error, restoreFileSystemPrefix));
-        return;
+        return false;
     }
     if (!approved) {
         appendLog(QStringLiteral("Перевірка перед відновленням не пройдена або скасована."));
         logger_.logOperation("MainWindow::RestoreBackup", false,
                              "Pre-restore validation failed or cancelled: " + nameUtf8);
-        return;
+        return false;
     }
     appendLog(QStringLiteral("Перевірка файлу перед відновленням пройдена."));
 
@@ -264,8 +269,9 @@ void MainWindow::restoreBackupFile(const QString& chosen)
     texts.successText = QStringLiteral("Конфігурацію успішно відновлено з: %1").arg(name);
     texts.successTitle = QStringLiteral("Відновлення завершено");
     texts.successDetails = nameUtf8;
-    replaceGameFileAndReport(
-        output_, [&] { return backupManager_.restoreBackup(backupFile); }, texts);
+    return replaceGameFileAndReport(
+               output_, [&] { return backupManager_.restoreBackup(backupFile); }, texts)
+        .replaced;
 }
 
 void MainWindow::onSetUsernameClicked()
@@ -553,7 +559,7 @@ void MainWindow::onChangeConfigClicked()
     applyUserConfig(chosen);
 }
 
-void MainWindow::applyUserConfig(const QString& chosen)
+bool MainWindow::applyUserConfig(const QString& chosen)
 {
     const QString name = QFileInfo(chosen).fileName();
     const std::string nameUtf8 = name.toStdString();
@@ -567,13 +573,13 @@ void MainWindow::applyUserConfig(const QString& chosen)
     } catch (const std::exception& error) {
         reportApplyFailure("MainWindow::ChangeConfig",
                            failureMessage(error, applyFileSystemPrefix));
-        return;
+        return false;
     }
     if (!approved) {
         appendLog(QStringLiteral("Перевірка перед застосуванням не пройдена або скасована."));
         logger_.logOperation("MainWindow::ChangeConfig", false,
                              "Pre-apply validation failed or cancelled: " + nameUtf8);
-        return;
+        return false;
     }
     appendLog(QStringLiteral("Перевірка файлу перед застосуванням пройдена."));
 
@@ -584,8 +590,9 @@ void MainWindow::applyUserConfig(const QString& chosen)
     texts.successText = QStringLiteral("Конфіг '%1' успішно застосовано до гри.").arg(name);
     texts.successTitle = QStringLiteral("Застосування конфігу");
     texts.successDetails = nameUtf8;
-    replaceGameFileAndReport(
-        output_, [&] { return configManager_.applyConfig(userConfig); }, texts);
+    return replaceGameFileAndReport(
+               output_, [&] { return configManager_.applyConfig(userConfig); }, texts)
+        .replaced;
 }
 
 void MainWindow::onCheckCurrentConfigClicked()
@@ -722,7 +729,7 @@ void MainWindow::onAIChatButtonClicked()
 void MainWindow::onAIProposalReady(const QString& filePath)
 {
     appendLog(QStringLiteral("Пропозицію AI збережено: %1").arg(QFileInfo(filePath).fileName()));
-    compareWithGameConfig(filePath);
+    compareWithGameConfig(filePath, ConfigCompareDialog::ChosenFile::AiProposal);
 }
 
 void MainWindow::setupSettingsMenu()
@@ -749,6 +756,14 @@ void MainWindow::setupToolsMenu()
         toolsMenu->addAction(QStringLiteral("Порівняти з поточним конфігом..."));
     compareAction->setObjectName(QStringLiteral("compareConfigAction"));
     connect(compareAction, &QAction::triggered, this, &MainWindow::onCompareConfigTriggered);
+    QAction* compareBackupAction =
+        toolsMenu->addAction(QStringLiteral("Порівняти резервну копію з поточним конфігом..."));
+    compareBackupAction->setObjectName(QStringLiteral("compareBackupAction"));
+    connect(compareBackupAction, &QAction::triggered, this, &MainWindow::onCompareBackupTriggered);
+    QAction* exportAction =
+        toolsMenu->addAction(QStringLiteral("Експортувати налаштування без особистих даних..."));
+    exportAction->setObjectName(QStringLiteral("exportSettingsAction"));
+    connect(exportAction, &QAction::triggered, this, &MainWindow::onExportSettingsTriggered);
 }
 
 static const char* const compareFileSystemPrefix =
@@ -779,39 +794,89 @@ void MainWindow::onCompareConfigTriggered()
     compareWithGameConfig(chosen);
 }
 
-void MainWindow::compareWithGameConfig(const QString& chosen)
+void MainWindow::onCompareBackupTriggered()
 {
-    // Nothing is written, so neither file passes the gate; a file the reader cannot take is an
-    // error, a game without a settings file is not.
-    FilteredSettings chosenSettings;
-    std::optional<FilteredSettings> gameSettings;
-    auto fileBytes = ConfigCompareDialog::FileBytes::Different;
+    QString chosen;
     try {
-        const std::filesystem::path chosenFile = utf8ToPath(chosen.toStdString());
-        chosenSettings = configEditor_.getFilteredSettings(chosenFile);
-        const std::filesystem::path gameFile = configManager_.getCurrentGameConfigPath();
-        if (std::filesystem::exists(gameFile))
-            gameSettings = configEditor_.getFilteredSettings(gameFile);
-        // Files whose known settings differ cannot be the same; only alike ones are read again.
-        if (gameSettings && *gameSettings == chosenSettings &&
-            readFileBytes(gameFile) == readFileBytes(chosenFile))
-            fileBytes = ConfigCompareDialog::FileBytes::Identical;
+        chosen = selectFileInBackups(QStringLiteral("Виберіть резервну копію для порівняння"));
     } catch (const std::exception& error) {
         reportCompareFailure(failureMessage(error, compareFileSystemPrefix));
         return;
     }
+    if (chosen.isEmpty()) {
+        appendLog(QStringLiteral("Порівняння скасовано."));
+        return;
+    }
+    compareBackupFile(chosen);
+}
+
+ComparisonOutcome MainWindow::compareBackupFile(const QString& backup)
+{
+    return compareWithGameConfig(backup, ConfigCompareDialog::ChosenFile::Backup);
+}
+
+ComparisonOutcome MainWindow::compareWithGameConfig(const QString& chosen,
+                                                    ConfigCompareDialog::ChosenFile chosenFile)
+{
+    // Nothing is written, so neither file passes the gate; a file the reader cannot take is an
+    // error, a game without a settings file is not.
+    FilteredSettings chosenSettings;
+    std::optional<ConfigEditor::ReadSettings> gameSettings;
+    std::filesystem::path gameFile;
+    auto fileBytes = ConfigCompareDialog::FileBytes::Different;
+    try {
+        const std::filesystem::path chosenPath = utf8ToPath(chosen.toStdString());
+        chosenSettings = configEditor_.getFilteredSettings(chosenPath);
+        gameFile = configManager_.getCurrentGameConfigPath();
+        if (std::filesystem::exists(gameFile))
+            gameSettings = configEditor_.readSettings(gameFile);
+        // Files whose known settings differ cannot be the same; only alike ones are read again.
+        if (gameSettings && gameSettings->settings == chosenSettings &&
+            readFileBytes(gameFile) == readFileBytes(chosenPath))
+            fileBytes = ConfigCompareDialog::FileBytes::Identical;
+    } catch (const std::exception& error) {
+        reportCompareFailure(failureMessage(error, compareFileSystemPrefix));
+        return {};
+    }
 
     appendLog(QStringLiteral("Відкриття порівняння конфігів..."));
     logger_.logOperation("MainWindow::CompareConfigs", true, "");
-    bool applyRequested = false;
+    const QString name = QFileInfo(chosen).fileName();
+    int result = QDialog::Rejected;
+    std::vector<ChosenSetting> checked;
     {
-        ConfigCompareDialog dialog(gameSettings, chosenSettings, QFileInfo(chosen).fileName(),
-                                   fileBytes, this);
-        applyRequested = dialog.exec() == QDialog::Accepted;
+        ConfigCompareDialog dialog(gameSettings, chosenSettings, name, fileBytes, chosenFile, this);
+        result = dialog.exec();
+        checked = dialog.checkedSettings();
     }
     appendLog(QStringLiteral("Вікно порівняння закрито."));
-    if (applyRequested)
-        applyUserConfig(chosen);
+
+    ComparisonOutcome outcome;
+    if (result == ConfigCompareDialog::TransferRequested && !checked.empty()) {
+        outcome.transfer = transferSettings(output_, configEditor_, gameFile, name, checked);
+        if (outcome.transfer->transferred)
+            outcome.action = ComparisonOutcome::Action::TransferredSettings;
+    } else if (result == QDialog::Accepted) {
+        const bool replaced = chosenFile == ConfigCompareDialog::ChosenFile::Backup
+                                  ? restoreBackupFile(chosen)
+                                  : applyUserConfig(chosen);
+        if (replaced)
+            outcome.action = ComparisonOutcome::Action::ReplacedWholeFile;
+    }
+    return outcome;
+}
+
+void MainWindow::onExportSettingsTriggered()
+{
+    std::filesystem::path gameFile;
+    try {
+        gameFile = configManager_.getCurrentGameConfigPath();
+    } catch (const std::exception& error) {
+        output_.report(QStringLiteral("Експорт налаштувань"), QString::fromUtf8(error.what()),
+                       false, "MainWindow::ExportSettings", error.what());
+        return;
+    }
+    exportSettings(output_, configEditor_, gameFile);
 }
 
 void MainWindow::setupHelpMenu()

@@ -1,6 +1,8 @@
 #pragma once
 
 #include "app/commandoutput.h"
+#include "app/configcomparedialog.h"
+#include "app/settingstransfer.h"
 #include "storage/appinitializer.h"
 #include "storage/backupmanager.h"
 #include "storage/configeditor.h"
@@ -13,6 +15,7 @@
 #include <QString>
 #include <filesystem>
 #include <functional>
+#include <optional>
 #include <string>
 
 QT_BEGIN_NAMESPACE
@@ -21,6 +24,23 @@ class MainWindow;
 }
 QT_END_NAMESPACE
 
+// What the player did from a comparison.
+struct ComparisonOutcome
+{
+    enum class Action
+    {
+        // Closed, or the command did not change the game's file.
+        Nothing,
+        // The game's file was replaced by the chosen one as a whole (apply or restore).
+        ReplacedWholeFile,
+        // Chosen settings were taken into the game's file.
+        TransferredSettings,
+    };
+    Action action = Action::Nothing;
+    // The transfer, when one was asked for: how many settings, and the restore point it kept.
+    std::optional<TransferResult> transfer;
+};
+
 class MainWindow : public QMainWindow
 {
     Q_OBJECT
@@ -28,6 +48,14 @@ class MainWindow : public QMainWindow
 public:
     explicit MainWindow(QWidget* parent = nullptr);
     ~MainWindow() override;
+
+    // The comparison of a backup with the game's settings, whose whole-file button restores the
+    // game's file from that backup (restoreBackupFile); checked settings are taken as from any
+    // config.
+    ComparisonOutcome compareBackupFile(const QString& backup);
+    // The restore command from its announcement on, for a backup the user has chosen. True when
+    // the game's file was replaced.
+    bool restoreBackupFile(const QString& chosen);
 
 private slots:
     void onCheckFoldersClicked();
@@ -46,6 +74,8 @@ private slots:
     void onAIChatButtonClicked();
     void onApiKeysTriggered();
     void onCompareConfigTriggered();
+    void onCompareBackupTriggered();
+    void onExportSettingsTriggered();
     void onAboutTriggered();
     void onAboutQtTriggered();
     void onAIProposalReady(const QString& filePath);
@@ -67,8 +97,7 @@ private:
     void runLogged(const QString& openingText, const char* operation, const QString& closedText,
                    const std::function<void()>& show);
     QString selectBackupFile();
-    // The restore command from its announcement on, for a backup the user has chosen.
-    void restoreBackupFile(const QString& chosen);
+    QString selectFileInBackups(const QString& caption);
     void reportRestoreFailure(const std::string& message);
     void displayFilteredSettings(const std::filesystem::path& filePath,
                                  const std::string& titlePrefix);
@@ -77,12 +106,16 @@ private:
     QString selectUserConfigFile();
     QString selectFileInUserConfigs(const QString& caption);
 
-    // The comparison command once a config is chosen: the dialog, and the apply command when the
-    // user asks for it there.
-    void compareWithGameConfig(const QString& chosen);
+    // The comparison command once a file is chosen: the dialog, then what the player asks for
+    // there: the transfer of the checked settings, or the whole-file command (the apply
+    // command, or for a backup the restore command).
+    ComparisonOutcome compareWithGameConfig(
+        const QString& chosen,
+        ConfigCompareDialog::ChosenFile chosenFile = ConfigCompareDialog::ChosenFile::UserConfig);
     void reportCompareFailure(const std::string& message);
-    // The apply command from its announcement on, for a file the user has chosen.
-    void applyUserConfig(const QString& chosen);
+    // The apply command from its announcement on, for a file the user has chosen. True when the
+    // game's file was replaced.
+    bool applyUserConfig(const QString& chosen);
     void reportApplyFailure(const char* operation, const std::string& message);
 
     // The validate command: the user's pick (empty when cancelled), the one-line summary and the

@@ -7,6 +7,7 @@
 #include <iostream>
 #include <iterator>
 #include <pugixml.hpp>
+#include <sstream>
 #include <stdexcept>
 #include <string>
 #include <string_view>
@@ -78,12 +79,6 @@ std::string loadFailure(const pugi::xml_parse_result& loaded, const fs::path& pa
     return loaded.description();
 }
 
-void storeIfAny(FilteredSettings& result, const char* category, Pairs&& pairs)
-{
-    if (!pairs.empty())
-        result.emplace(category, std::move(pairs));
-}
-
 // The reader's walk over one category element: visit(key, element) for every setting it reads,
 // in its order. The element holds the value as its text; for a graphics entry it is the entry's
 // activeOption, which may be missing. Saving walks the same way, so that each value read goes back
@@ -134,13 +129,14 @@ void visitCategory(const std::string& category, const pugi::xml_node& node, Visi
         visitKnownChildren(node, deviceKeys, visit);
 }
 
-Pairs readCategory(const char* category, const pugi::xml_node& node)
+// Reads one category's pairs and, beside them, whether each has an element to write into.
+void readCategory(const char* category, const pugi::xml_node& node, Pairs& pairs,
+                  std::vector<bool>& writable)
 {
-    Pairs pairs;
-    visitCategory(category, node, [&pairs](std::string&& key, const pugi::xml_node& element) {
+    visitCategory(category, node, [&](std::string&& key, const pugi::xml_node& element) {
         pairs.emplace_back(std::move(key), trimmedText(element));
+        writable.push_back(static_cast<bool>(element));
     });
-    return pairs;
 }
 
 // pugixml's serialiser writing straight into the safe write's temporary file.
@@ -315,26 +311,127 @@ void writeCategory(FirstChildren& index, const pugi::xml_node& node, const std::
     }
 }
 
+const char* const allCategories[] = {soundCategory, controlCategory, graphicsCategory,
+                                     deviceCategory};
+
+// The document's <root>, loaded from path. Throws std::runtime_error with the reader's texts.
+pugi::xml_node loadSettingsRoot(pugi::xml_document& document, const fs::path& path)
+{
+    const pugi::xml_parse_result loaded = loadDocument(document, path);
+    if (!loaded)
+        throw std::runtime_error("Помилка завантаження XML: " + loadFailure(loaded, path) +
+                                 " у файлі " + pathToUtf8(path));
+    const pugi::xml_node root = document.child("root");
+    if (!root)
+        throw std::runtime_error("Відсутній кореневий елемент <root> у файлі: " + pathToUtf8(path));
+    return root;
+}
+
+void appendValue(pugi::xml_node parent, const char* name, const std::string& value)
+{
+    pugi::xml_node element = parent.append_child(name);
+    if (!value.empty())
+        element.text().set(value.c_str());
+}
+
+// The skeleton of a preferences file that the export fills setting by setting, in the reader's
+// order.
+class KnownSettingsShape
+{
+public:
+    explicit KnownSettingsShape(pugi::xml_document& document)
+    {
+        pugi::xml_node root = document.append_child("root");
+        pugi::xml_node scripts = root.append_child("scriptsPreferences");
+        sound_ = scripts.append_child("soundPrefs");
+        control_ = scripts.append_child("controlMode");
+        graphics_ = root.append_child("graphicsPreferences");
+        device_ = root.append_child("devicePreferences");
+    }
+
+    // One setting the reader read from element under the source's category node.
+    void add(const std::string& category, const pugi::xml_node& node, const std::string& key,
+             const pugi::xml_node& element)
+    {
+        const std::string value = trimmedText(element);
+        if (category == soundCategory) {
+            appendValue(sound_, key.c_str(), value);
+        } else if (category == deviceCategory) {
+            appendValue(device_, key.c_str(), value);
+        } else if (category == controlCategory) {
+            const std::size_t slash = key.find('/');
+            appendValue(cameraOf(key.substr(0, slash)), key.c_str() + slash + 1, value);
+        } else if (element && element.parent() == node) {
+            appendValue(graphics_, key.c_str(), value);
+        } else {
+            // The activeOption of a labelled entry, which the entry may lack.
+            pugi::xml_node entry = graphics_.append_child("entry");
+            appendValue(entry, "label", key);
+            appendValue(entry, "activeOption", value);
+        }
+    }
+
+private:
+    // The camera of the last mode added when it has this name, otherwise of a new one: the
+    // settings of one mode come one after another.
+    pugi::xml_node cameraOf(const std::string& mode)
+    {
+        if (!camera_ || mode != control_.last_child().name())
+            camera_ = control_.append_child(mode.c_str()).append_child("camera");
+        return camera_;
+    }
+
+    pugi::xml_node sound_;
+    pugi::xml_node control_;
+    pugi::xml_node graphics_;
+    pugi::xml_node device_;
+    pugi::xml_node camera_;
+};
+
 } // namespace
 
 FilteredSettings ConfigEditor::getFilteredSettings(const fs::path& configPath) const
 {
+    return readSettings(configPath).settings;
+}
+
+ConfigEditor::ReadSettings ConfigEditor::readSettings(const fs::path& configPath) const
+{
     pugi::xml_document document;
-    const pugi::xml_parse_result loaded = loadDocument(document, configPath);
-    if (!loaded)
-        throw std::runtime_error("Помилка завантаження XML: " + loadFailure(loaded, configPath) +
-                                 " у файлі " + pathToUtf8(configPath));
+    const pugi::xml_node root = loadSettingsRoot(document, configPath);
 
-    const pugi::xml_node root = document.child("root");
-    if (!root)
-        throw std::runtime_error("Відсутній кореневий елемент <root> у файлі: " +
-                                 pathToUtf8(configPath));
-
-    FilteredSettings result;
-    for (const char* category : {soundCategory, controlCategory, graphicsCategory, deviceCategory})
-        if (const pugi::xml_node node = categoryNode(root, category))
-            storeIfAny(result, category, readCategory(category, node));
+    ReadSettings result;
+    for (const char* category : allCategories) {
+        const pugi::xml_node node = categoryNode(root, category);
+        if (!node)
+            continue;
+        Pairs pairs;
+        std::vector<bool> writable;
+        readCategory(category, node, pairs, writable);
+        if (pairs.empty())
+            continue;
+        result.settings.emplace(category, std::move(pairs));
+        result.writable.emplace(category, std::move(writable));
+    }
     return result;
+}
+
+std::string ConfigEditor::exportKnownSettings(const fs::path& configPath) const
+{
+    pugi::xml_document source;
+    const pugi::xml_node sourceRoot = loadSettingsRoot(source, configPath);
+
+    pugi::xml_document exported;
+    KnownSettingsShape shape(exported);
+    for (const char* category : allCategories)
+        if (const pugi::xml_node node = categoryNode(sourceRoot, category))
+            visitCategory(category, node, [&](std::string&& key, const pugi::xml_node& element) {
+                shape.add(category, node, key, element);
+            });
+
+    std::ostringstream bytes;
+    exported.save(bytes, "\t", pugi::format_default, pugi::encoding_utf8);
+    return bytes.str();
 }
 
 void ConfigEditor::saveFilteredSettings(const fs::path& configPath,

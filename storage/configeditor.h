@@ -3,6 +3,9 @@
 #include "storage/filteredsettings.h"
 
 #include <filesystem>
+#include <map>
+#include <string>
+#include <vector>
 
 // Reads the known settings of a preferences file and writes edited values back into it.
 class ConfigEditor
@@ -11,6 +14,24 @@ public:
     // The known settings found in the file. Throws std::runtime_error (Ukrainian text) when the
     // file cannot be loaded as XML or has no <root> element; missing sections are left out.
     FilteredSettings getFilteredSettings(const std::filesystem::path& configPath) const;
+
+    // The known settings as getFilteredSettings reads them and, for each category, pair by pair
+    // in the same order, whether saving can write a value into that setting: a graphics entry
+    // without activeOption reads as empty but has no element to hold a value.
+    struct ReadSettings
+    {
+        FilteredSettings settings;
+        std::map<std::string, std::vector<bool>> writable;
+    };
+    ReadSettings readSettings(const std::filesystem::path& configPath) const;
+
+    // A preferences file of the game's shape holding only configPath's known settings, as the
+    // reader reads them and in its order: root with scriptsPreferences (soundPrefs, controlMode
+    // with each mode's camera), graphicsPreferences (the direct keys, then one entry with label
+    // and activeOption per labelled entry) and devicePreferences, all five always present.
+    // Nothing else of the source goes along: no other element, attribute, comment or processing
+    // instruction. Tab-indented UTF-8 with its own declaration. Throws as getFilteredSettings.
+    std::string exportKnownSettings(const std::filesystem::path& configPath) const;
 
     // Writes each value into the element it was read from and saves the file through a
     // temporary file, so a failed save leaves the old file as it was. Settings that cannot be

@@ -114,9 +114,14 @@ void CompareCommandTest::menu_toolsComesAfterSettings()
     QCOMPARE(menus, (QStringList{"Налаштування", "Інструменти", "Довідка"}));
 
     const QMenu* tools = window.menuBar()->actions().at(1)->menu();
-    QCOMPARE(tools->actions().size(), 1);
-    QCOMPARE(tools->actions()[0]->text(), QStringLiteral("Порівняти з поточним конфігом..."));
-    QCOMPARE(tools->actions()[0]->objectName(), QStringLiteral("compareConfigAction"));
+    QStringList actions;
+    for (const QAction* action : tools->actions())
+        actions << action->objectName() + QLatin1Char('|') + action->text();
+    QCOMPARE(
+        actions,
+        (QStringList{"compareConfigAction|Порівняти з поточним конфігом...",
+                     "compareBackupAction|Порівняти резервну копію з поточним конфігом...",
+                     "exportSettingsAction|Експортувати налаштування без особистих даних..."}));
 }
 
 void CompareCommandTest::compare_showsBothFilesWithoutTheGate_data()

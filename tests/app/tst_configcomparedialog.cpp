@@ -8,9 +8,12 @@
 #include <QTest>
 #include <QTimer>
 #include <QTreeWidget>
+#include <map>
 #include <optional>
+#include <vector>
 
 Q_DECLARE_METATYPE(FilteredSettings)
+Q_DECLARE_METATYPE(ConfigCompareDialog::ChosenFile)
 
 // The comparison dialog on its own: rows, pairing, marks, the filter, the summary, the buttons.
 class ConfigCompareDialogTest : public QObject
@@ -23,6 +26,12 @@ private slots:
     void layout_namesTextsAndOrder();
     void buttons_data();
     void buttons();
+    void takeable_data();
+    void takeable();
+    void selection_categoryBoxAndCount();
+    void selection_noGameFileNoBoxes();
+    void chosenFile_namesTheButtonAndColumn_data();
+    void chosenFile_namesTheButtonAndColumn();
 };
 
 // "Category" for a category row, "  name | game | chosen" for a setting row, with " *" after a
@@ -208,6 +217,7 @@ void ConfigCompareDialogTest::buttons_data()
     QTest::addColumn<QString>("action");
     QTest::addColumn<int>("result");
     QTest::newRow("apply") << "applyButton" << int(QDialog::Accepted);
+    QTest::newRow("transfer") << "transferButton" << ConfigCompareDialog::TransferRequested;
     QTest::newRow("close") << "closeButton" << int(QDialog::Rejected);
     // Enter must not replace the game's settings by accident.
     QTest::newRow("Enter") << "enter" << int(QDialog::Rejected);
@@ -218,8 +228,11 @@ void ConfigCompareDialogTest::buttons()
 {
     QFETCH(QString, action);
     QFETCH(int, result);
-    ConfigCompareDialog dialog(std::nullopt, FilteredSettings{{"Sound Settings", {{"a", "1"}}}},
+    // A row is checked, so the transfer is enabled; Enter still takes nothing.
+    ConfigCompareDialog dialog(FilteredSettings{{"Sound Settings", {{"masterVolume", "0.5"}}}},
+                               FilteredSettings{{"Sound Settings", {{"masterVolume", "0.8"}}}},
                                QStringLiteral("my.xml"));
+    QVERIFY(dialog.findChild<QPushButton*>(QStringLiteral("transferButton"))->isEnabled());
     QTimer::singleShot(0, &dialog, [&] {
         if (action == QLatin1String("enter"))
             QTest::keyClick(&dialog, Qt::Key_Return);
@@ -230,6 +243,240 @@ void ConfigCompareDialogTest::buttons()
     });
     QTimer::singleShot(5000, &dialog, [&] { dialog.done(-1); });
     QCOMPARE(dialog.exec(), result);
+}
+
+using Writable = std::map<std::string, std::vector<bool>>;
+Q_DECLARE_METATYPE(Writable)
+
+static QTreeWidgetItem* onlyRow(const QTreeWidget* tree, int row = 0)
+{
+    return tree->topLevelItem(0)->child(row);
+}
+
+void ConfigCompareDialogTest::takeable_data()
+{
+    QTest::addColumn<FilteredSettings>("game");
+    QTest::addColumn<Writable>("writable");
+    QTest::addColumn<FilteredSettings>("chosen");
+    QTest::addColumn<int>("row");         // the row looked at in the one category
+    QTest::addColumn<QString>("tooltip"); // empty: the row has a check box, checked
+    QTest::addColumn<bool>("hasBox");
+
+    const QString noGame = QStringLiteral(
+        "Цього налаштування немає у файлі гри: його можна отримати, лише застосувавши весь "
+        "конфіг.");
+    const auto sound = [](std::vector<std::pair<std::string, std::string>> pairs) {
+        return FilteredSettings{{"Sound Settings", std::move(pairs)}};
+    };
+    const auto graphics = [](std::vector<std::pair<std::string, std::string>> pairs) {
+        return FilteredSettings{{"Graphics Settings", std::move(pairs)}};
+    };
+    QTest::newRow("differs, valid") << sound({{"masterVolume", "0.5"}}) << Writable()
+                                    << sound({{"masterVolume", "0.8"}}) << 0 << "" << true;
+    QTest::newRow("decimal comma is valid") << sound({{"masterVolume", "0.5"}}) << Writable()
+                                            << sound({{"masterVolume", "0,8"}}) << 0 << "" << true;
+    QTest::newRow("same on both sides") << sound({{"masterVolume", "0.5"}}) << Writable()
+                                        << sound({{"masterVolume", "0.5"}}) << 0 << "" << false;
+    QTest::newRow("chosen config lacks it")
+        << sound({{"masterVolume", "0.5"}}) << Writable() << sound({}) << 0
+        << "У вибраному конфігу цього налаштування немає." << false;
+    QTest::newRow("game lacks it")
+        << sound({}) << Writable() << sound({{"masterVolume", "0.8"}}) << 0 << noGame << false;
+    QTest::newRow("game's entry without activeOption")
+        << graphics({{"TEXTURE_QUALITY", ""}}) << Writable{{"Graphics Settings", {false}}}
+        << graphics({{"TEXTURE_QUALITY", "2"}}) << 0 << noGame << false;
+    QTest::newRow("read-only") << graphics({{"graphicsSettingsVersion", "3"}}) << Writable()
+                               << graphics({{"graphicsSettingsVersion", "4"}}) << 0
+                               << "Налаштування лише для читання." << false;
+    QTest::newRow("value refused")
+        << graphics({{"TEXTURE_QUALITY", "2"}}) << Writable()
+        << graphics({{"TEXTURE_QUALITY", "9"}}) << 0
+        << "Неприпустиме значення (дозволено: ціле число від 0 до 4)." << false;
+    // Read-only comes before the value: a refused value of a read-only setting names read-only.
+    QTest::newRow("read-only with a refused value")
+        << sound({{"soundMode", "1"}}) << Writable() << sound({{"soundMode", "x"}}) << 0
+        << "Налаштування лише для читання." << false;
+    // The game lacking it comes before read-only.
+    QTest::newRow("game lacks a read-only one")
+        << graphics({}) << Writable() << graphics({{"graphicsSettingsVersion", "4"}}) << 0 << noGame
+        << false;
+    QTest::newRow("unknown key takes any text")
+        << graphics({{"MY_LABEL", "a"}}) << Writable() << graphics({{"MY_LABEL", "b c"}}) << 0 << ""
+        << true;
+    QTest::newRow("a repeated key's second occurrence")
+        << sound({{"masterVolume", "0.5"}, {"masterVolume", "0.1"}}) << Writable()
+        << sound({{"masterVolume", "0.5"}, {"masterVolume", "0.9"}}) << 1 << "" << true;
+    QTest::newRow("a repeated key's second occurrence the game lacks")
+        << sound({{"masterVolume", "0.5"}}) << Writable()
+        << sound({{"masterVolume", "0.5"}, {"masterVolume", "0.9"}}) << 1 << noGame << false;
+}
+
+void ConfigCompareDialogTest::takeable()
+{
+    QFETCH(FilteredSettings, game);
+    QFETCH(Writable, writable);
+    QFETCH(FilteredSettings, chosen);
+    QFETCH(int, row);
+    QFETCH(QString, tooltip);
+    QFETCH(bool, hasBox);
+    ConfigEditor::ReadSettings read;
+    read.settings = game;
+    for (const auto& [category, pairs] : game)
+        read.writable[category] = writable.count(category) ? writable.at(category)
+                                                           : std::vector<bool>(pairs.size(), true);
+    ConfigCompareDialog dialog(read, chosen, QStringLiteral("c.xml"),
+                               ConfigCompareDialog::FileBytes::Different,
+                               ConfigCompareDialog::ChosenFile::UserConfig);
+    auto* tree = dialog.findChild<QTreeWidget*>(QStringLiteral("compareTree"));
+    const QTreeWidgetItem* item = onlyRow(tree, row);
+    const QTreeWidgetItem* category = tree->topLevelItem(0);
+
+    QCOMPARE(item->toolTip(0), tooltip);
+    QCOMPARE(item->data(0, Qt::CheckStateRole).isValid(), hasBox);
+    QCOMPARE(category->data(0, Qt::CheckStateRole).isValid(), hasBox);
+    const auto* selection = dialog.findChild<QLabel*>(QStringLiteral("selectionLabel"));
+    const std::vector<ChosenSetting> checked = dialog.checkedSettings();
+    if (hasBox) {
+        QCOMPARE(item->checkState(0), Qt::Checked);
+        QCOMPARE(category->checkState(0), Qt::Checked);
+        QCOMPARE(selection->text(), QStringLiteral("Вибрано: 1 з 1"));
+        const auto& [key, chosenValue] = chosen.begin()->second[row];
+        const std::string& gameValue = game.begin()->second[row].second;
+        QCOMPARE(checked.size(), std::size_t(1));
+        QVERIFY(checked[0] == (ChosenSetting{chosen.begin()->first, key, std::size_t(row),
+                                             gameValue, chosenValue}));
+    } else {
+        QCOMPARE(selection->text(), QStringLiteral("Вибрано: 0 з 0"));
+        QVERIFY(checked.empty());
+    }
+    QCOMPARE(dialog.findChild<QPushButton*>(QStringLiteral("transferButton"))->isEnabled(), hasBox);
+}
+
+void ConfigCompareDialogTest::selection_categoryBoxAndCount()
+{
+    // Sound: three rows that can be taken and one that cannot; Device: none that can.
+    const FilteredSettings game{{"Sound Settings",
+                                 {{"masterVolume", "0.5"},
+                                  {"volume_music", "0.5"},
+                                  {"volume_gui", "0.5"},
+                                  {"soundMode", "1"}}},
+                                {"Device Settings", {{"windowMode", "1"}}}};
+    const FilteredSettings chosen{{"Sound Settings",
+                                   {{"masterVolume", "0.1"},
+                                    {"volume_music", "0.2"},
+                                    {"volume_gui", "0.3"},
+                                    {"soundMode", "2"}}},
+                                  {"Device Settings", {{"windowMode", "7"}}}};
+    ConfigCompareDialog dialog(game, chosen, QStringLiteral("c.xml"));
+    dialog.show();
+    auto* tree = dialog.findChild<QTreeWidget*>(QStringLiteral("compareTree"));
+    auto* label = dialog.findChild<QLabel*>(QStringLiteral("selectionLabel"));
+    auto* transfer = dialog.findChild<QPushButton*>(QStringLiteral("transferButton"));
+    QTreeWidgetItem* device = tree->topLevelItem(0);
+    QTreeWidgetItem* sound = tree->topLevelItem(1);
+    QCOMPARE(sound->text(0), QStringLiteral("Sound Settings"));
+    QVERIFY(!device->data(0, Qt::CheckStateRole).isValid());
+    QVERIFY(!sound->child(3)->data(0, Qt::CheckStateRole).isValid());
+
+    const auto states = [&] {
+        QStringList all{QString::number(sound->checkState(0))};
+        for (int i = 0; i < 3; ++i)
+            all << QString::number(sound->child(i)->checkState(0));
+        return all.join(QLatin1Char(' '));
+    };
+    QCOMPARE(states(), QStringLiteral("2 2 2 2"));
+    QCOMPARE(label->text(), QStringLiteral("Вибрано: 3 з 3"));
+
+    sound->child(1)->setCheckState(0, Qt::Unchecked);
+    QCOMPARE(states(), QStringLiteral("1 2 0 2"));
+    QCOMPARE(label->text(), QStringLiteral("Вибрано: 2 з 3"));
+    QCOMPARE(dialog.checkedSettings().size(), std::size_t(2));
+    QCOMPARE(dialog.checkedSettings()[1].key, std::string("volume_gui"));
+    QVERIFY(transfer->isEnabled());
+
+    // Toggling the partly checked category's box, as the player does with a click or the space
+    // bar, checks all of its rows; the next toggle clears them.
+    const auto clickCategoryBox = [&] {
+        tree->setCurrentItem(sound);
+        QTest::keyClick(tree, Qt::Key_Space);
+    };
+    clickCategoryBox();
+    QCOMPARE(states(), QStringLiteral("2 2 2 2"));
+    QCOMPARE(label->text(), QStringLiteral("Вибрано: 3 з 3"));
+    clickCategoryBox();
+    QCOMPARE(states(), QStringLiteral("0 0 0 0"));
+    QCOMPARE(label->text(), QStringLiteral("Вибрано: 0 з 3"));
+    QVERIFY(!transfer->isEnabled());
+    QVERIFY(dialog.checkedSettings().empty());
+    // The row that cannot be taken never got a box.
+    QVERIFY(!sound->child(3)->data(0, Qt::CheckStateRole).isValid());
+
+    sound->child(0)->setCheckState(0, Qt::Checked);
+    QCOMPARE(states(), QStringLiteral("1 2 0 0"));
+    QCOMPARE(label->text(), QStringLiteral("Вибрано: 1 з 3"));
+    QVERIFY(transfer->isEnabled());
+}
+
+void ConfigCompareDialogTest::selection_noGameFileNoBoxes()
+{
+    ConfigCompareDialog dialog(std::nullopt,
+                               FilteredSettings{{"Sound Settings", {{"masterVolume", "0.8"}}}},
+                               QStringLiteral("c.xml"));
+    auto* tree = dialog.findChild<QTreeWidget*>(QStringLiteral("compareTree"));
+    QVERIFY(!tree->topLevelItem(0)->data(0, Qt::CheckStateRole).isValid());
+    QVERIFY(!onlyRow(tree)->data(0, Qt::CheckStateRole).isValid());
+    QCOMPARE(onlyRow(tree)->toolTip(0), QString());
+    QCOMPARE(dialog.findChild<QLabel*>(QStringLiteral("selectionLabel"))->text(), QString());
+    QVERIFY(!dialog.findChild<QPushButton*>(QStringLiteral("transferButton"))->isEnabled());
+    QVERIFY(dialog.checkedSettings().empty());
+}
+
+void ConfigCompareDialogTest::chosenFile_namesTheButtonAndColumn_data()
+{
+    QTest::addColumn<ConfigCompareDialog::ChosenFile>("chosenFile");
+    QTest::addColumn<QString>("column");
+    QTest::addColumn<QString>("apply");
+    QTest::newRow("user config") << ConfigCompareDialog::ChosenFile::UserConfig
+                                 << "У вибраному конфігу"
+                                 << "Застосувати цей конфіг до гри";
+    QTest::newRow("backup") << ConfigCompareDialog::ChosenFile::Backup << "У вибраному конфігу"
+                            << "Відновити з цієї копії";
+    QTest::newRow("AI proposal") << ConfigCompareDialog::ChosenFile::AiProposal << "Пропозиція AI"
+                                 << "Застосувати цей конфіг до гри";
+}
+
+void ConfigCompareDialogTest::chosenFile_namesTheButtonAndColumn()
+{
+    QFETCH(ConfigCompareDialog::ChosenFile, chosenFile);
+    QFETCH(QString, column);
+    QFETCH(QString, apply);
+    ConfigEditor::ReadSettings game;
+    game.settings = {{"Sound Settings", {{"masterVolume", "0.5"}}}};
+    game.writable = {{"Sound Settings", {true}}};
+    ConfigCompareDialog dialog(game, FilteredSettings{{"Sound Settings", {{"masterVolume", "1"}}}},
+                               QStringLiteral("c.xml"), ConfigCompareDialog::FileBytes::Different,
+                               chosenFile);
+    dialog.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&dialog));
+    QCOMPARE(dialog.findChild<QTreeWidget*>(QStringLiteral("compareTree"))->headerItem()->text(2),
+             column);
+    auto* applyButton = dialog.findChild<QPushButton*>(QStringLiteral("applyButton"));
+    auto* transfer = dialog.findChild<QPushButton*>(QStringLiteral("transferButton"));
+    auto* close = dialog.findChild<QPushButton*>(QStringLiteral("closeButton"));
+    auto* selection = dialog.findChild<QLabel*>(QStringLiteral("selectionLabel"));
+    QCOMPARE(applyButton->text(), apply);
+    QCOMPARE(transfer->text(), QStringLiteral("Перенести вибрані налаштування"));
+    // The count on the left of the button row, then transfer, whole-file and close in that order;
+    // never a default button but close, and every text fits its widget.
+    QVERIFY(selection->geometry().right() < transfer->geometry().left());
+    QVERIFY(transfer->geometry().right() < applyButton->geometry().left());
+    QVERIFY(applyButton->geometry().right() < close->geometry().left());
+    QCOMPARE(transfer->geometry().top(), applyButton->geometry().top());
+    QVERIFY(!transfer->isDefault() && !transfer->autoDefault());
+    QVERIFY(close->isDefault());
+    for (QWidget* widget : {static_cast<QWidget*>(selection), static_cast<QWidget*>(transfer),
+                            static_cast<QWidget*>(applyButton)})
+        QVERIFY2(widget->width() >= widget->sizeHint().width(), qPrintable(widget->objectName()));
 }
 
 QTEST_MAIN(ConfigCompareDialogTest)

@@ -1,3 +1,10 @@
+#include "app/mainwindow.h"
+#include "fakehttpserver.h"
+#include "modalresponder.h"
+#include "operationlog.h"
+#include "services/credentials.h"
+#include "testenvironment.h"
+
 #include <QAction>
 #include <QApplication>
 #include <QDir>
@@ -11,13 +18,6 @@
 #include <QStandardPaths>
 #include <QTest>
 #include <memory>
-
-#include "app/mainwindow.h"
-#include "fakehttpserver.h"
-#include "modalresponder.h"
-#include "services/credentials.h"
-#include "operationlog.h"
-#include "testenvironment.h"
 
 Q_DECLARE_METATYPE(OperationRecord)
 
@@ -385,7 +385,10 @@ void TestDialogCommands::menus_settingsToolsThenHelp()
     }
     QCOMPARE(menus,
              (QStringList{"Налаштування: Ключі API... (apiKeysAction)",
-                          "Інструменти: Порівняти з поточним конфігом... (compareConfigAction)",
+                          "Інструменти: Порівняти з поточним конфігом... (compareConfigAction), "
+                          "Порівняти резервну копію з поточним конфігом... (compareBackupAction), "
+                          "Експортувати налаштування без особистих даних... "
+                          "(exportSettingsAction)",
                           "Довідка: Про Tarnwick... (aboutAction), Про Qt... (aboutQtAction)"}));
 }
 

@@ -1,11 +1,11 @@
 #include "app/mainwindow.h"
+#include "assistant/aichatdialog.h"
 #include "commandtesting.h"
 #include "editor/settingdisplaynames.h"
 #include "fakehttpserver.h"
 #include "modalresponder.h"
-#include "assistant/aichatdialog.h"
-#include "services/credentials.h"
 #include "operationlog.h"
+#include "services/credentials.h"
 #include "storage/configeditor.h"
 #include "storage/pathtext.h"
 #include "storage/safewrite.h"
@@ -334,6 +334,7 @@ private slots:
     void review_failuresLeaveNoFile();
     void review_nameTakenMeanwhileIsKept();
     void review_fromTheMainWindowComparesAndApplies();
+    void review_takesOnlyTheCheckedChanges();
 
 private:
     void startServer(FakeHttpServer::Transport transport = FakeHttpServer::Transport::Plain);
@@ -1571,6 +1572,91 @@ void AIChatDialogTest::review_fromTheMainWindowComparesAndApplies()
                  line(kBlue, "AI", kGreeting), line(kGreen, "Ви", "Як підняти FPS?"),
                  line(kBlue, "AI", "Для FPS знизьте якість текстур."),
                  line(kBlue, "AI", "[Запропоновано змін: 1. Натисніть «Переглянути зміни...»]")}));
+}
+
+// The player clears one of two proposed changes in the review and takes the other straight into
+// the game's file; everything else of the file stays.
+void AIChatDialogTest::review_takesOnlyTheCheckedChanges()
+{
+    const QString game = env_->writeGameFile(kPrivateGame);
+    QSettings().setValue("ai/includeSettings", true);
+    server_->enqueue(ScriptedReply::json(adviceBody(
+        QStringLiteral("Для FPS знизьте текстури й вимкніть фізику."),
+        R"([{"category":"Graphics Settings","key":"TEXTURE_QUALITY","value":"0","reason":"a"},)"
+        R"({"category":"Graphics Settings","key":"HAVOK_ENABLED","value":"0","reason":"b"}])")));
+    MainWindow window;
+    const int startRecords = operationLog().size();
+
+    QString column;
+    QString selection;
+    bool chatDriven = false;
+    const ModalResponder::Action handle = [&](QWidget* widget) {
+        if (auto* dialog = qobject_cast<AIChatDialog*>(widget)) {
+            if (chatDriven)
+                return;
+            chatDriven = true;
+            ask(*dialog, QStringLiteral("Як підняти FPS?"));
+            QVERIFY(waitReady(*dialog, 1));
+            QTest::mouseClick(dialog->findChild<QPushButton*>("reviewChangesButton"),
+                              Qt::LeftButton);
+            QTest::mouseClick(dialog->findChild<QPushButton*>("closeButton"), Qt::LeftButton);
+        } else if (widget->inherits("ConfigCompareDialog")) {
+            auto* tree = widget->findChild<QTreeWidget*>("compareTree");
+            column = tree->headerItem()->text(2);
+            for (QTreeWidgetItem* item : tree->findItems(QStringLiteral("Фізика руйнувань Havok"),
+                                                         Qt::MatchExactly | Qt::MatchRecursive))
+                item->setCheckState(0, Qt::Unchecked);
+            selection = widget->findChild<QLabel*>("selectionLabel")->text();
+            widget->findChild<QPushButton*>("transferButton")->click();
+        } else if (auto* box = qobject_cast<QMessageBox*>(widget)) {
+            box->button(QMessageBox::Ok)->click();
+        }
+    };
+    ModalResponder responder;
+    for (int step = 0; step < 8; ++step)
+        responder.act(handle);
+
+    window.findChild<QPushButton*>("aiChatButton")->click();
+
+    QCOMPARE(responder.unexpected().size(), 0);
+    const QStringList files = proposalFiles();
+    QCOMPARE(files.size(), 1);
+    const QString name = files[0];
+    QCOMPARE(column, QStringLiteral("Пропозиція AI"));
+    QCOMPARE(selection, QStringLiteral("Вибрано: 1 з 2"));
+    const QString done = QStringLiteral("Вибрані налаштування перенесено у файл гри: 1.");
+    QStringList boxes = boxesSeen(responder);
+    const QString chat = QStringLiteral("AIChatDialog|AI Помічник Танкіста");
+    boxes.erase(std::remove(boxes.begin() + 1, boxes.end(), chat), boxes.end());
+    QCOMPARE(boxes, (QStringList{chat, "ConfigCompareDialog|Порівняння: " + name,
+                                 "information|Налаштування перенесено"}));
+
+    // Only the checked change reached the game's file; its private data is all still there.
+    QByteArray expected = kPrivateGame;
+    expected.replace("<activeOption>2</activeOption>", "<activeOption>0</activeOption>");
+    QCOMPARE(differingSettings(game, env_->writeFile("expected.xml", expected)), QStringList());
+    for (const char* kept : {"secret-login@example.com", "hunter2-secret", "owner=\"attr-secret\"",
+                             "<volume_music_hangar>0.3</volume_music_hangar>",
+                             "<lastServer>secret-cluster</lastServer>"})
+        QVERIFY2(readBytes(game).contains(kept), kept);
+    const QStringList restorePoints =
+        QDir(QStringLiteral("Restored Configs")).entryList(QDir::Files);
+    QCOMPARE(restorePoints.size(), 1);
+    QCOMPARE(readBytes("Restored Configs/" + restorePoints[0]), kPrivateGame);
+
+    QCOMPARE(commandLogLines(window),
+             (QStringList{"Відкриття AI Помічника...", "Пропозицію AI збережено: " + name,
+                          "Відкриття порівняння конфігів...", "Вікно порівняння закрито.",
+                          "Перенесення вибраних налаштувань (1) з " + name + " у файл гри...",
+                          "Автоматична резервна копія перед заміною: " + restorePoints[0], done,
+                          "Вікно AI Помічника закрито."}));
+    QCOMPARE(operationLog().mid(startRecords),
+             (QList<OperationRecord>{
+                 record("MainWindow::ShowAIChat", true),
+                 record("AIChatDialog::SaveProposal", true, name),
+                 record("MainWindow::CompareConfigs", true),
+                 record("MainWindow::AutoBackup", true, restorePoints[0]),
+                 record("MainWindow::TransferSettings", true, name + ", 1 settings")}));
 }
 
 QTEST_MAIN(AIChatDialogTest)

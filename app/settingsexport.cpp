@@ -1,0 +1,90 @@
+#include "app/settingsexport.h"
+
+#include "app/commandoutput.h"
+#include "storage/configeditor.h"
+#include "storage/pathtext.h"
+#include "storage/safewrite.h"
+
+#include <QDateTime>
+#include <QFileDialog>
+#include <QFileInfo>
+#include <exception>
+#include <string>
+#include <system_error>
+
+namespace fs = std::filesystem;
+
+namespace {
+
+const char* const operation = "MainWindow::ExportSettings";
+
+void reportFailure(const CommandOutput& output, const QString& text, const std::string& details)
+{
+    output.report(QStringLiteral("Експорт налаштувань"), text, false, operation, details);
+}
+
+// The player's pick, empty when cancelled. Throws std::filesystem::filesystem_error when the
+// folder cannot be made.
+QString chooseTarget(const CommandOutput& output)
+{
+    const fs::path folder = fs::absolute("User Configs");
+    if (!fs::exists(folder))
+        fs::create_directories(folder);
+    const QString name =
+        QDateTime::currentDateTime().toString(QStringLiteral("'settings_'yyyy_MM_dd_HHmmss'.xml'"));
+    return QFileDialog::getSaveFileName(
+        output.boxParent(), QStringLiteral("Експорт налаштувань"),
+        QString::fromStdString(pathToUtf8(folder / utf8ToPath(name.toStdString()))),
+        QStringLiteral("XML files (*.xml)"));
+}
+
+} // namespace
+
+fs::path exportSettings(const CommandOutput& output, const ConfigEditor& editor,
+                        const fs::path& gameFile)
+{
+    std::error_code ignored;
+    if (!fs::exists(gameFile, ignored)) {
+        reportFailure(output, QStringLiteral("Файл налаштувань гри не знайдено."),
+                      "Game settings file not found");
+        return {};
+    }
+    std::string bytes;
+    try {
+        bytes = editor.exportKnownSettings(gameFile);
+    } catch (const std::exception& error) {
+        reportFailure(output, QString::fromUtf8(error.what()), error.what());
+        return {};
+    }
+
+    QString chosen;
+    try {
+        chosen = chooseTarget(output);
+    } catch (const std::exception& error) {
+        reportFailure(output,
+                      QStringLiteral("Не вдалося експортувати налаштування: %1")
+                          .arg(QString::fromUtf8(error.what())),
+                      error.what());
+        return {};
+    }
+    if (chosen.isEmpty()) {
+        output.log(QStringLiteral("Експорт скасовано."));
+        return {};
+    }
+
+    const fs::path target = utf8ToPath(chosen.toStdString());
+    const QString name = QFileInfo(chosen).fileName();
+    try {
+        writeFileReplacing(target, bytes);
+    } catch (const std::exception& error) {
+        reportFailure(output,
+                      QStringLiteral("Не вдалося експортувати налаштування: %1")
+                          .arg(QString::fromUtf8(error.what())),
+                      error.what());
+        return {};
+    }
+    output.report(QStringLiteral("Експорт налаштувань"),
+                  QStringLiteral("Налаштування експортовано без особистих даних: %1").arg(name),
+                  true, operation, name.toStdString());
+    return target;
+}

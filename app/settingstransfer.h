@@ -1,0 +1,52 @@
+#pragma once
+
+#include "storage/replaceoutcome.h"
+
+#include <QString>
+#include <cstddef>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+class CommandOutput;
+class ConfigEditor;
+
+// One setting the player chose to take from another config into the game's file: the
+// occurrence-th (from 0) setting named key in category, with the game's value as the comparison
+// showed it and the chosen config's value.
+struct ChosenSetting
+{
+    std::string category;
+    std::string key;
+    std::size_t occurrence = 0;
+    std::string gameValue;
+    std::string chosenValue;
+
+    bool operator==(const ChosenSetting& other) const
+    {
+        return category == other.category && key == other.key && occurrence == other.occurrence &&
+               gameValue == other.gameValue && chosenValue == other.chosenValue;
+    }
+};
+
+// What a transfer did.
+struct TransferResult
+{
+    // Whether the game's file now holds the chosen values.
+    bool transferred = false;
+    // How many settings were taken (or were to be).
+    int count = 0;
+    // The replacement of the game's file, with the restore point it kept; empty when the file had
+    // changed since the comparison and nothing was attempted.
+    ReplaceOutcome replacement;
+};
+
+// Takes the chosen settings from the config named chosenFileName into the game's file: the file
+// is read again and left alone when any chosen setting no longer has the value the comparison
+// showed; otherwise a restore point is kept and the game's known settings, with the chosen values
+// in place, are written back through the settings writer, so that everything else in the file
+// stays. Reports in the three places.
+TransferResult transferSettings(const CommandOutput& output, const ConfigEditor& editor,
+                                const std::filesystem::path& gameFile,
+                                const QString& chosenFileName,
+                                const std::vector<ChosenSetting>& chosen);
