@@ -244,7 +244,8 @@ void MainWindow::restoreBackupFile(const QString& chosen)
 
     bool approved = false;
     try {
-        approved = validator_.validateBeforeAction(backupFile, "Відновлення з копії", false);
+        approved =
+            validator_.validateBeforeReplacingGameFile(backupFile, "Відновлення з копії", false);
     } catch (const std::exception& error) {
         reportRestoreFailure(failureMessage(error, restoreFileSystemPrefix));
         return;
@@ -553,7 +554,7 @@ void MainWindow::onChangeConfigClicked()
     applyUserConfig(chosen);
 }
 
-void MainWindow::applyUserConfig(const QString& chosen)
+bool MainWindow::applyUserConfig(const QString& chosen)
 {
     const QString name = QFileInfo(chosen).fileName();
     const std::string nameUtf8 = name.toStdString();
@@ -563,17 +564,18 @@ void MainWindow::applyUserConfig(const QString& chosen)
 
     bool approved = false;
     try {
-        approved = validator_.validateBeforeAction(userConfig, "Застосування конфігу", false);
+        approved =
+            validator_.validateBeforeReplacingGameFile(userConfig, "Застосування конфігу", false);
     } catch (const std::exception& error) {
         reportApplyFailure("MainWindow::ChangeConfig",
                            failureMessage(error, applyFileSystemPrefix));
-        return;
+        return false;
     }
     if (!approved) {
         appendLog(QStringLiteral("Перевірка перед застосуванням не пройдена або скасована."));
         logger_.logOperation("MainWindow::ChangeConfig", false,
                              "Pre-apply validation failed or cancelled: " + nameUtf8);
-        return;
+        return false;
     }
     appendLog(QStringLiteral("Перевірка файлу перед застосуванням пройдена."));
 
@@ -584,8 +586,9 @@ void MainWindow::applyUserConfig(const QString& chosen)
     texts.successText = QStringLiteral("Конфіг '%1' успішно застосовано до гри.").arg(name);
     texts.successTitle = QStringLiteral("Застосування конфігу");
     texts.successDetails = nameUtf8;
-    replaceGameFileAndReport(
-        output_, [&] { return configManager_.applyConfig(userConfig); }, texts);
+    return replaceGameFileAndReport(
+               output_, [&] { return configManager_.applyConfig(userConfig); }, texts)
+        .replaced;
 }
 
 void MainWindow::onCheckCurrentConfigClicked()
@@ -712,17 +715,30 @@ void MainWindow::onStatsButtonClicked()
 
 void MainWindow::onAIChatButtonClicked()
 {
-    runDialog<AIChatDialog>(
-        QStringLiteral("Відкриття AI Помічника..."), "MainWindow::ShowAIChat",
-        QStringLiteral("Вікно AI Помічника закрито."), [this](AIChatDialog& dialog) {
-            connect(&dialog, &AIChatDialog::proposalReady, this, &MainWindow::onAIProposalReady);
-        });
+    runLogged(QStringLiteral("Відкриття AI Помічника..."), "MainWindow::ShowAIChat",
+              QStringLiteral("Вікно AI Помічника закрито."), [this] {
+                  AIChatDialog dialog(&aiChat_, this);
+                  connect(&dialog, &AIChatDialog::proposalReady, this,
+                          &MainWindow::onAIProposalReady);
+                  dialog.exec();
+              });
 }
 
 void MainWindow::onAIProposalReady(const QString& filePath)
 {
     appendLog(QStringLiteral("Пропозицію AI збережено: %1").arg(QFileInfo(filePath).fileName()));
-    compareWithGameConfig(filePath);
+    if (compareWithGameConfig(filePath))
+        reportAIProposalApplied();
+}
+
+void MainWindow::reportAIProposalApplied()
+{
+    aiChat_.markProposalApplied();
+}
+
+void MainWindow::reportAIProposalTransferred(int count)
+{
+    aiChat_.markProposalTransferred(count);
 }
 
 void MainWindow::setupSettingsMenu()
@@ -779,7 +795,7 @@ void MainWindow::onCompareConfigTriggered()
     compareWithGameConfig(chosen);
 }
 
-void MainWindow::compareWithGameConfig(const QString& chosen)
+bool MainWindow::compareWithGameConfig(const QString& chosen)
 {
     // Nothing is written, so neither file passes the gate; a file the reader cannot take is an
     // error, a game without a settings file is not.
@@ -798,7 +814,7 @@ void MainWindow::compareWithGameConfig(const QString& chosen)
             fileBytes = ConfigCompareDialog::FileBytes::Identical;
     } catch (const std::exception& error) {
         reportCompareFailure(failureMessage(error, compareFileSystemPrefix));
-        return;
+        return false;
     }
 
     appendLog(QStringLiteral("Відкриття порівняння конфігів..."));
@@ -810,8 +826,7 @@ void MainWindow::compareWithGameConfig(const QString& chosen)
         applyRequested = dialog.exec() == QDialog::Accepted;
     }
     appendLog(QStringLiteral("Вікно порівняння закрито."));
-    if (applyRequested)
-        applyUserConfig(chosen);
+    return applyRequested && applyUserConfig(chosen);
 }
 
 void MainWindow::setupHelpMenu()

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "app/commandoutput.h"
+#include "assistant/aichatsession.h"
 #include "storage/appinitializer.h"
 #include "storage/backupmanager.h"
 #include "storage/configeditor.h"
@@ -28,6 +29,11 @@ class MainWindow : public QMainWindow
 public:
     explicit MainWindow(QWidget* parent = nullptr);
     ~MainWindow() override;
+
+    // Tell the AI chat that its proposal, opened from its review, reached the game: applied as a
+    // whole file, or count of its settings taken over from the comparison.
+    void reportAIProposalApplied();
+    void reportAIProposalTransferred(int count);
 
 private slots:
     void onCheckFoldersClicked();
@@ -78,11 +84,12 @@ private:
     QString selectFileInUserConfigs(const QString& caption);
 
     // The comparison command once a config is chosen: the dialog, and the apply command when the
-    // user asks for it there.
-    void compareWithGameConfig(const QString& chosen);
+    // user asks for it there. True when the config was applied.
+    bool compareWithGameConfig(const QString& chosen);
     void reportCompareFailure(const std::string& message);
-    // The apply command from its announcement on, for a file the user has chosen.
-    void applyUserConfig(const QString& chosen);
+    // The apply command from its announcement on, for a file the user has chosen. True when the
+    // game's file was replaced.
+    bool applyUserConfig(const QString& chosen);
     void reportApplyFailure(const char* operation, const std::string& message);
 
     // The validate command: the user's pick (empty when cancelled), the one-line summary and the
@@ -101,6 +108,8 @@ private:
     FileValidator validator_;
     // Declared after logger_, which it reports to.
     CommandOutput output_;
+    // The AI chat, carried on each time it is opened until the program ends.
+    AIChatSession aiChat_;
 
     friend class MainWindowTest;
 };

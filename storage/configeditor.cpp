@@ -134,12 +134,16 @@ void visitCategory(const std::string& category, const pugi::xml_node& node, Visi
         visitKnownChildren(node, deviceKeys, visit);
 }
 
-Pairs readCategory(const char* category, const pugi::xml_node& node)
+// places, when given, gets whether each setting read has an element to save it to.
+Pairs readCategory(const char* category, const pugi::xml_node& node, std::vector<bool>* places)
 {
     Pairs pairs;
-    visitCategory(category, node, [&pairs](std::string&& key, const pugi::xml_node& element) {
-        pairs.emplace_back(std::move(key), trimmedText(element));
-    });
+    visitCategory(category, node,
+                  [&pairs, places](std::string&& key, const pugi::xml_node& element) {
+                      pairs.emplace_back(std::move(key), trimmedText(element));
+                      if (places)
+                          places->push_back(static_cast<bool>(element));
+                  });
     return pairs;
 }
 
@@ -315,9 +319,8 @@ void writeCategory(FirstChildren& index, const pugi::xml_node& node, const std::
     }
 }
 
-} // namespace
-
-FilteredSettings ConfigEditor::getFilteredSettings(const fs::path& configPath) const
+// The reader itself; places, when given, gets where each value read can be saved.
+FilteredSettings readSettings(const fs::path& configPath, SettingPlaces* places)
 {
     pugi::xml_document document;
     const pugi::xml_parse_result loaded = loadDocument(document, configPath);
@@ -331,10 +334,32 @@ FilteredSettings ConfigEditor::getFilteredSettings(const fs::path& configPath) c
                                  pathToUtf8(configPath));
 
     FilteredSettings result;
-    for (const char* category : {soundCategory, controlCategory, graphicsCategory, deviceCategory})
-        if (const pugi::xml_node node = categoryNode(root, category))
-            storeIfAny(result, category, readCategory(category, node));
+    for (const char* category :
+         {soundCategory, controlCategory, graphicsCategory, deviceCategory}) {
+        const pugi::xml_node node = categoryNode(root, category);
+        if (!node)
+            continue;
+        std::vector<bool> placed;
+        Pairs pairs = readCategory(category, node, places ? &placed : nullptr);
+        if (places && !pairs.empty())
+            (*places)[category] = std::move(placed);
+        storeIfAny(result, category, std::move(pairs));
+    }
     return result;
+}
+
+} // namespace
+
+FilteredSettings ConfigEditor::getFilteredSettings(const fs::path& configPath) const
+{
+    return readSettings(configPath, nullptr);
+}
+
+FilteredSettings ConfigEditor::getFilteredSettings(const fs::path& configPath,
+                                                   SettingPlaces& places) const
+{
+    places.clear();
+    return readSettings(configPath, &places);
 }
 
 void ConfigEditor::saveFilteredSettings(const fs::path& configPath,

@@ -3,6 +3,14 @@
 #include "storage/filteredsettings.h"
 
 #include <filesystem>
+#include <map>
+#include <string>
+#include <vector>
+
+// Whether saving has an element for each value the reader read, in the reader's shape: per
+// category, one flag per setting in its order. A graphics entry without <activeOption> reads as an
+// empty value that saving has nowhere to write.
+using SettingPlaces = std::map<std::string, std::vector<bool>>;
 
 // Reads the known settings of a preferences file and writes edited values back into it.
 class ConfigEditor
@@ -11,6 +19,9 @@ public:
     // The known settings found in the file. Throws std::runtime_error (Ukrainian text) when the
     // file cannot be loaded as XML or has no <root> element; missing sections are left out.
     FilteredSettings getFilteredSettings(const std::filesystem::path& configPath) const;
+    // The same, and where each value read can be saved, from the one reading of the file.
+    FilteredSettings getFilteredSettings(const std::filesystem::path& configPath,
+                                         SettingPlaces& places) const;
 
     // Writes each value into the element it was read from and saves the file through a
     // temporary file, so a failed save leaves the old file as it was. Settings that cannot be
