@@ -484,7 +484,7 @@ void AIChatDialog::onReviewChangesButtonClicked()
 
 void AIChatDialog::appendMessage(const QString& sender, const QString& message)
 {
-    // Shown through the session's notice, as any other window of the chat would be told.
+    // The session tells every window showing the chat, this one among them.
     session_->appendMessage(sender, message);
 }
 
