@@ -1,6 +1,7 @@
 #include "app/configcomparedialog.h"
 
 #include "app/settingsview.h"
+#include "editor/settingmeanings.h"
 #include "editor/settingrules.h"
 #include "editor/settingvaluecheck.h"
 
@@ -209,6 +210,10 @@ void ConfigCompareDialog::buildLayout(ChosenFile chosenFile)
     auto* layout = new QVBoxLayout(this);
     layout->addLayout(header);
     layout->addWidget(compareTree);
+    auto* meaningsLabel = new QLabel(settingMeaningsSummary(), this);
+    meaningsLabel->setObjectName(QStringLiteral("meaningsLabel"));
+    meaningsLabel->setWordWrap(true);
+    layout->addWidget(meaningsLabel);
     layout->addLayout(buttons);
 }
 
@@ -247,6 +252,11 @@ int ConfigCompareDialog::fillTree(const std::optional<ConfigEditor::ReadSettings
                 {names.value(key, key),
                  row.gameValue ? QString::fromStdString(*row.gameValue) : missing,
                  row.chosenValue ? QString::fromStdString(*row.chosenValue) : QStringLiteral("—")});
+            const QString meaning = settingMeaning(category, *row.key);
+            if (row.gameValue)
+                item->setToolTip(1, meaning);
+            if (row.chosenValue)
+                item->setToolTip(2, meaning);
             if (row.differs()) {
                 ++differences;
                 for (int column = 0; column < 3; ++column) {

@@ -249,7 +249,8 @@ bool MainWindow::restoreBackupFile(const QString& chosen)
 
     bool approved = false;
     try {
-        approved = validator_.validateBeforeAction(backupFile, "Відновлення з копії", false);
+        approved = 
+            validator_.validateBeforeReplacingGameFile(backupFile, "Відновлення з копії", false);
     } catch (const std::exception& error) {
         reportRestoreFailure(failureMessage(error, restoreFileSystemPrefix));
         return false;
@@ -569,7 +570,8 @@ bool MainWindow::applyUserConfig(const QString& chosen)
 
     bool approved = false;
     try {
-        approved = validator_.validateBeforeAction(userConfig, "Застосування конфігу", false);
+        approved = 
+            validator_.validateBeforeReplacingGameFile(userConfig, "Застосування конфігу", false);
     } catch (const std::exception& error) {
         reportApplyFailure("MainWindow::ChangeConfig",
                            failureMessage(error, applyFileSystemPrefix));
@@ -719,17 +721,34 @@ void MainWindow::onStatsButtonClicked()
 
 void MainWindow::onAIChatButtonClicked()
 {
-    runDialog<AIChatDialog>(
-        QStringLiteral("Відкриття AI Помічника..."), "MainWindow::ShowAIChat",
-        QStringLiteral("Вікно AI Помічника закрито."), [this](AIChatDialog& dialog) {
-            connect(&dialog, &AIChatDialog::proposalReady, this, &MainWindow::onAIProposalReady);
-        });
+    runLogged(QStringLiteral("Відкриття AI Помічника..."), "MainWindow::ShowAIChat",
+              QStringLiteral("Вікно AI Помічника закрито."), [this] {
+                  AIChatDialog dialog(&aiChat_, this);
+                  connect(&dialog, &AIChatDialog::proposalReady, this,
+                          &MainWindow::onAIProposalReady);
+                  dialog.exec();
+              });
 }
 
 void MainWindow::onAIProposalReady(const QString& filePath)
 {
     appendLog(QStringLiteral("Пропозицію AI збережено: %1").arg(QFileInfo(filePath).fileName()));
-    compareWithGameConfig(filePath, ConfigCompareDialog::ChosenFile::AiProposal);
+    const ComparisonOutcome outcome =
+        compareWithGameConfig(filePath, ConfigCompareDialog::ChosenFile::AiProposal);
+    if (outcome.action == ComparisonOutcome::Action::ReplacedWholeFile)
+        reportAIProposalApplied();
+    else if (outcome.action == ComparisonOutcome::Action::TransferredSettings)
+        reportAIProposalTransferred(outcome.transfer->count);
+}
+
+void MainWindow::reportAIProposalApplied()
+{
+    aiChat_.markProposalApplied();
+}
+
+void MainWindow::reportAIProposalTransferred(int count)
+{
+    aiChat_.markProposalTransferred(count);
 }
 
 void MainWindow::setupSettingsMenu()

@@ -3,6 +3,7 @@
 #include "app/commandoutput.h"
 #include "app/configcomparedialog.h"
 #include "app/settingstransfer.h"
+#include "assistant/aichatsession.h"
 #include "storage/appinitializer.h"
 #include "storage/backupmanager.h"
 #include "storage/configeditor.h"
@@ -56,6 +57,11 @@ public:
     // The restore command from its announcement on, for a backup the user has chosen. True when
     // the game's file was replaced.
     bool restoreBackupFile(const QString& chosen);
+
+    // Tell the AI chat that its proposal, opened from its review, reached the game: applied as a
+    // whole file, or count of its settings taken over from the comparison.
+    void reportAIProposalApplied();
+    void reportAIProposalTransferred(int count);
 
 private slots:
     void onCheckFoldersClicked();
@@ -134,6 +140,8 @@ private:
     FileValidator validator_;
     // Declared after logger_, which it reports to.
     CommandOutput output_;
+    // The AI chat, carried on each time it is opened until the program ends.
+    AIChatSession aiChat_;
 
     friend class MainWindowTest;
 };

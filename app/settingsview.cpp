@@ -1,8 +1,11 @@
 #include "app/settingsview.h"
 
+#include "editor/settingmeanings.h"
+
 #include <QDialog>
 #include <QFont>
 #include <QHeaderView>
+#include <QLabel>
 #include <QPushButton>
 #include <QTreeWidget>
 #include <QVBoxLayout>
@@ -36,6 +39,7 @@ QDialog* createSettingsView(QWidget* parent, const QString& title, const Filtere
             auto* item = new QTreeWidgetItem(categoryItem);
             item->setText(0, names.value(keyText, keyText));
             item->setText(1, QString::fromStdString(value));
+            item->setToolTip(1, settingMeaning(category, key));
         }
         categoryItem->setExpanded(true);
     }
@@ -44,7 +48,12 @@ QDialog* createSettingsView(QWidget* parent, const QString& title, const Filtere
     closeButton->setObjectName(QStringLiteral("closeButton"));
     QObject::connect(closeButton, &QPushButton::clicked, dialog, &QDialog::accept);
 
+    auto* meaningsLabel = new QLabel(settingMeaningsSummary(), dialog);
+    meaningsLabel->setObjectName(QStringLiteral("meaningsLabel"));
+    meaningsLabel->setWordWrap(true);
+
     layout->addWidget(tree);
+    layout->addWidget(meaningsLabel);
     layout->addWidget(closeButton);
     dialog->setLayout(layout);
     return dialog;

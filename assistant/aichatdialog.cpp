@@ -16,6 +16,7 @@
 #include <QCheckBox>
 #include <QCoreApplication>
 #include <QDir>
+#include <QFileInfo>
 #include <QHBoxLayout>
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -80,7 +81,10 @@ std::string proposalFailure(const std::exception& error)
 
 } // namespace
 
-AIChatDialog::AIChatDialog(QWidget* parent) : QDialog(parent)
+AIChatDialog::AIChatDialog(QWidget* parent) : AIChatDialog(nullptr, parent) {}
+
+AIChatDialog::AIChatDialog(AIChatSession* session, QWidget* parent)
+    : QDialog(parent), session_(session ? session : new AIChatSession(this))
 {
     networkManager = new QNetworkAccessManager(this);
 
@@ -116,7 +120,14 @@ AIChatDialog::AIChatDialog(QWidget* parent) : QDialog(parent)
     connect(networkManager, &QNetworkAccessManager::finished, this, &AIChatDialog::onNetworkReply);
     connect(waitingTimer_, &QTimer::timeout, this, &AIChatDialog::onWaitingTick);
 
-    appendMessage(senderAssistant, greeting);
+    if (session_->transcript().isEmpty())
+        session_->appendMessage(senderAssistant, greeting);
+    for (const AIChatSession::Message& message : session_->transcript())
+        showMessage(message.sender, message.text);
+    connect(session_, &AIChatSession::messageAppended, this, &AIChatDialog::showMessage);
+    connect(session_, &AIChatSession::proposalChanged, this, &AIChatDialog::updateReviewButton);
+    updateReviewButton();
+    showReadyStatus();
 }
 
 AIChatDialog::~AIChatDialog()
@@ -129,9 +140,16 @@ AIChatDialog::~AIChatDialog()
 void AIChatDialog::done(int result)
 {
     // Closing while waiting gives the request up; nothing of it is shown later.
+    closing_ = true;
     abortPendingReply();
     setWaiting(false);
     QDialog::done(result);
+}
+
+void AIChatDialog::showEvent(QShowEvent* event)
+{
+    closing_ = false;
+    QDialog::showEvent(event);
 }
 
 void AIChatDialog::setupUi()
@@ -235,6 +253,7 @@ void AIChatDialog::onSendButtonClicked()
 QString AIChatDialog::readPlayerSettings()
 {
     pendingSettings_.clear();
+    pendingPlaces_.clear();
     try {
         const std::filesystem::path gameFile = gamePreferencesPath();
         if (!std::filesystem::exists(gameFile)) {
@@ -243,7 +262,9 @@ QString AIChatDialog::readPlayerSettings()
             return QString();
         }
         // Read for every question: the game may have changed its file meanwhile.
-        pendingSettings_ = ConfigEditor().getFilteredSettings(gameFile);
+        ConfigEditor::ReadSettings read = ConfigEditor().readSettings(gameFile);
+        pendingSettings_ = std::move(read.settings);
+        pendingPlaces_ = std::move(read.writable);
     } catch (const std::exception& error) {
         settingsNotice_ = QStringLiteral("Не вдалося прочитати налаштування гри: %1")
                               .arg(QString::fromUtf8(error.what()));
@@ -263,16 +284,19 @@ void AIChatDialog::sendRequestToGemini(const QString& question)
         if (!settingsText.isEmpty())
             chat.systemParts << settingsText;
     }
-    chat.history = exchangesToSend(conversation_);
-    if (chat.history.size() < conversation_.size())
-        olderExchangesDropped_ = true;
+    chat.history = exchangesToSend(session_->conversation);
+    if (chat.history.size() < session_->conversation.size())
+        session_->olderExchangesDropped = true;
     chat.question = question;
     chat.jsonReply = pendingJson_;
     pendingQuestion_ = question;
 
     setWaiting(true);
-    // Paint the waiting state before the request goes out.
+    // Paint the waiting state before the request goes out. A close may be among the events; once
+    // it has begun nothing goes out.
     QCoreApplication::processEvents();
+    if (closing_)
+        return;
 
     QNetworkRequest request(apiUrl);
     request.setHeader(QNetworkRequest::ContentTypeHeader, QStringLiteral("application/json"));
@@ -313,7 +337,7 @@ void AIChatDialog::showReadyStatus()
 {
     if (!settingsNotice_.isEmpty())
         setStatus(settingsNotice_);
-    else if (olderExchangesDropped_)
+    else if (session_->olderExchangesDropped)
         setStatus(QStringLiteral("Найстаріші повідомлення вже не надсилаються."));
     else
         setStatus(blankStatus);
@@ -382,15 +406,14 @@ void AIChatDialog::onNetworkReply(QNetworkReply* reply)
         appendMessage(senderAssistant, parsed.text);
         return;
     }
-    conversation_.append({pendingQuestion_, parsed.text});
+    session_->conversation.append({pendingQuestion_, parsed.text});
     showAnswer(parsed.text);
 }
 
 void AIChatDialog::showAnswer(const QString& replyText)
 {
     // The latest answer's proposal is the one to review, also when it proposes nothing.
-    proposal_.clear();
-    reviewChangesButton->setEnabled(false);
+    session_->setProposal({});
 
     const std::optional<AdvisorAnswer> advice =
         pendingJson_ ? parseAdvisorAnswer(replyText) : std::nullopt;
@@ -400,15 +423,15 @@ void AIChatDialog::showAnswer(const QString& replyText)
     }
 
     appendMessage(senderAssistant, advice->answer);
-    const CheckedProposal checked = checkProposedChanges(
-        advice->changes, pendingSettings_, settingRulesCatalogue(), settingDisplayNames());
+    const CheckedProposal checked =
+        checkProposedChanges(advice->changes, pendingSettings_, pendingPlaces_,
+                             settingRulesCatalogue(), settingDisplayNames());
     for (const QString& notice : checked.skipped)
         appendMessage(senderAssistant, notice);
 
     if (checked.count == 0)
         return;
-    proposal_ = checked.changes;
-    reviewChangesButton->setEnabled(true);
+    session_->setProposal(checked.changes);
     appendMessage(senderAssistant,
                   QStringLiteral("[Запропоновано змін: %1. Натисніть «Переглянути зміни...»]")
                       .arg(checked.count));
@@ -418,12 +441,9 @@ void AIChatDialog::onNewConversationButtonClicked()
 {
     if (pendingReply_)
         return;
-    conversation_.clear();
-    proposal_.clear();
-    olderExchangesDropped_ = false;
     settingsNotice_.clear();
-    reviewChangesButton->setEnabled(false);
     chatView->clear();
+    session_->clear();
     appendMessage(senderAssistant, greeting);
     showReadyStatus();
     questionEdit->setFocus();
@@ -436,13 +456,19 @@ void AIChatDialog::onIncludeSettingsToggled(bool checked)
 
 void AIChatDialog::onReviewChangesButtonClicked()
 {
-    if (proposal_.empty())
+    if (!session_->proposalReviewable())
         return;
+    // A proposal reviewed before is compared again from the config it was saved as.
+    const QString previous = session_->proposalFile();
+    if (!previous.isEmpty() && QFileInfo(previous).isFile()) {
+        emit proposalReady(previous);
+        return;
+    }
     Logger logger;
     QString savedPath;
     try {
         const std::filesystem::path saved = saveProposalFile(
-            gamePreferencesPath(), proposal_, std::filesystem::absolute("User Configs"));
+            gamePreferencesPath(), session_->proposal(), std::filesystem::absolute("User Configs"));
         savedPath = QString::fromStdString(pathToUtf8(saved));
         logger.logOperation("AIChatDialog::SaveProposal", true, pathToUtf8(saved.filename()));
     } catch (const std::exception& error) {
@@ -454,10 +480,22 @@ void AIChatDialog::onReviewChangesButtonClicked()
                              .arg(QString::fromStdString(reason)));
         return;
     }
+    session_->setProposalFile(savedPath);
     emit proposalReady(savedPath);
 }
 
 void AIChatDialog::appendMessage(const QString& sender, const QString& message)
+{
+    // The session tells every window showing the chat, this one among them.
+    session_->appendMessage(sender, message);
+}
+
+void AIChatDialog::updateReviewButton()
+{
+    reviewChangesButton->setEnabled(session_->proposalReviewable());
+}
+
+void AIChatDialog::showMessage(const QString& sender, const QString& message)
 {
     QString colour = QStringLiteral("green");
     if (sender == senderAssistant)

@@ -1,7 +1,9 @@
 #pragma once
 
+#include "assistant/aichatsession.h"
 #include "assistant/aiconversation.h"
 #include "assistant/aireply.h"
+#include "storage/configeditor.h"
 #include "storage/filteredsettings.h"
 
 #include <QByteArray>
@@ -26,16 +28,23 @@ class QTimer;
 // far (within a bound) under a fixed instruction. With includeSettingsCheckBox checked the
 // assistant also sees the settings the program reads from the game's file and may propose
 // changes; those that pass the editor's check can be saved as a config beside the player's own
-// and handed on for comparison and applying (proposalReady).
+// and handed on for comparison and applying (proposalReady). The transcript, the conversation and
+// the proposal live in a session, so a chat can be closed and carried on in a new window.
 class AIChatDialog : public QDialog
 {
     Q_OBJECT
 
 public:
+    // A chat of its own, starting afresh.
     explicit AIChatDialog(QWidget* parent = nullptr);
+    // Carries on the session's chat; the session must outlive the dialog.
+    explicit AIChatDialog(AIChatSession* session, QWidget* parent = nullptr);
     ~AIChatDialog() override;
 
     void done(int result) override;
+
+protected:
+    void showEvent(QShowEvent* event) override;
 
 signals:
     // A proposal was saved as this config file (absolute path): compare it with the game's file
@@ -55,6 +64,8 @@ private:
     void setupUi();
     bool keyConfigured() const;
     void appendMessage(const QString& sender, const QString& message);
+    void showMessage(const QString& sender, const QString& message);
+    void updateReviewButton();
     void sendRequestToGemini(const QString& question);
     // The settings part of the instruction, or empty with settingsNotice_ saying why.
     QString readPlayerSettings();
@@ -84,10 +95,10 @@ private:
     QString pendingQuestion_;
     bool pendingJson_ = false;
     FilteredSettings pendingSettings_; // what the assistant was shown with the pending question
-    QList<ChatExchange> conversation_;
-    bool olderExchangesDropped_ = false;
+    SettingPlaces pendingPlaces_;      // where saving can write each of those
     QString settingsNotice_;
-    FilteredSettings proposal_; // the latest checked proposal, empty when there is none
+    AIChatSession* session_ = nullptr;
+    bool closing_ = false; // set once done() has begun: no request may leave after it
 };
 
 // Tests shorten the wait for an unanswered request instead of sitting through it.

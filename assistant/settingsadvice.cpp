@@ -1,5 +1,6 @@
 #include "assistant/settingsadvice.h"
 
+#include "editor/settingmeanings.h"
 #include "editor/settingvaluecheck.h"
 #include "storage/configeditor.h"
 #include "storage/localtime.h"
@@ -35,22 +36,46 @@ QString changeText(const QJsonValue& value)
     return QString();
 }
 
-const std::string* currentValue(const FilteredSettings& current, const std::string& category,
-                                const std::string& key)
+// The first setting of that key in the category as read, and whether saving can write it.
+struct CurrentSetting
+{
+    const std::string* value = nullptr;
+    bool placeable = false;
+};
+
+CurrentSetting currentSetting(const FilteredSettings& current, const SettingPlaces& places,
+                              const std::string& category, const std::string& key)
 {
     const auto found = current.find(category);
     if (found == current.end())
-        return nullptr;
-    for (const auto& [settingKey, value] : found->second)
-        if (settingKey == key)
-            return &value;
-    return nullptr;
+        return {};
+    const auto& pairs = found->second;
+    for (std::size_t i = 0; i < pairs.size(); ++i) {
+        if (pairs[i].first != key)
+            continue;
+        const auto placesOfCategory = places.find(category);
+        const bool placeable = placesOfCategory == places.end() ||
+                               i >= placesOfCategory->second.size() || placesOfCategory->second[i];
+        return {&pairs[i].second, placeable};
+    }
+    return {};
+}
+
+// What the reader would give back for a saved value: it keeps the text without surrounding
+// white space.
+std::string asRead(const std::string& value)
+{
+    static const char whitespace[] = " \t\n\v\f\r";
+    const std::size_t first = value.find_first_not_of(whitespace);
+    if (first == std::string::npos)
+        return std::string();
+    return value.substr(first, value.find_last_not_of(whitespace) - first + 1);
 }
 
 // "0.50" is the value "0.5" already is: numbers compare as numbers.
 bool sameValue(const std::string& proposed, const std::string& current, const SettingRule& rule)
 {
-    if (proposed == current)
+    if (asRead(proposed) == current)
         return true;
     if (rule.type == SettingType::INTEGER) {
         int a = 0;
@@ -74,13 +99,17 @@ QString playerSettingsText(const FilteredSettings& settings, const SettingRules&
     for (const auto& [category, pairs] : settings) {
         for (const auto& [key, value] : pairs) {
             const QString keyText = QString::fromStdString(key);
-            lines << QStringList{QString::fromStdString(category), keyText,
-                                 displayNames.value(keyText, keyText),
-                                 oneLine(QString::fromStdString(value)),
-                                 allowedSettingValues(ruleFor(rules, key))}
-                         .join(QStringLiteral(" | "));
+            QStringList fields{
+                QString::fromStdString(category), keyText, displayNames.value(keyText, keyText),
+                oneLine(QString::fromStdString(value)), allowedSettingValues(ruleFor(rules, key))};
+            const QString meaning = settingMeaning(category, key);
+            if (!meaning.isEmpty())
+                fields << meaning;
+            lines << fields.join(QStringLiteral(" | "));
         }
     }
+    // Said once more at the end, so that a proposal to raise or lower quality goes the right way.
+    lines << settingMeaningsSummary();
     return lines.join(QLatin1Char('\n'));
 }
 
@@ -110,7 +139,8 @@ std::optional<AdvisorAnswer> parseAdvisorAnswer(const QString& replyText)
 }
 
 CheckedProposal checkProposedChanges(const QList<ProposedChange>& proposed,
-                                     const FilteredSettings& current, const SettingRules& rules,
+                                     const FilteredSettings& current, const SettingPlaces& places,
+                                     const SettingRules& rules,
                                      const QHash<QString, QString>& displayNames)
 {
     CheckedProposal result;
@@ -126,8 +156,9 @@ CheckedProposal checkProposedChanges(const QList<ProposedChange>& proposed,
 
         const std::string category = change.category.toStdString();
         const std::string key = change.key.toStdString();
-        const std::string* now = currentValue(current, category, key);
-        if (now == nullptr) {
+        const CurrentSetting now = currentSetting(current, places, category, key);
+        // A setting saving cannot write is, for the proposal, not in the file.
+        if (now.value == nullptr || !now.placeable) {
             skip(QStringLiteral("немає такого налаштування у файлі гри"));
             continue;
         }
@@ -138,11 +169,12 @@ CheckedProposal checkProposedChanges(const QList<ProposedChange>& proposed,
         }
         const QString entered = settingValueAsEntered(change.value, rule);
         if (!isValidSettingValue(entered, rule)) {
-            skip(QStringLiteral("неприпустиме значення"));
+            skip(QStringLiteral("неприпустиме значення (дозволено: %1)")
+                     .arg(allowedSettingValues(rule)));
             continue;
         }
         std::string saved = settingValueToSave(entered.toStdString(), rule);
-        if (sameValue(saved, *now, rule))
+        if (sameValue(saved, *now.value, rule))
             continue;
         result.changes[category].emplace_back(key, std::move(saved));
         ++result.count;

@@ -2,6 +2,7 @@
 
 #include "editor/cachedsizedelegate.h"
 #include "editor/settingdelegate.h"
+#include "editor/settingmeanings.h"
 #include "editor/settingtreeitem.h"
 #include "editor/settingvaluecheck.h"
 #include "storage/pathtext.h"
@@ -12,6 +13,7 @@
 #include <QDebug>
 #include <QHBoxLayout>
 #include <QHeaderView>
+#include <QLabel>
 #include <QLocale>
 #include <QMessageBox>
 #include <QSpacerItem>
@@ -23,8 +25,7 @@
 
 namespace {
 
-std::shared_ptr<const SettingTreeItem::Look> rowLook(const std::string& key,
-                                                     const SettingRule* rule)
+std::shared_ptr<SettingTreeItem::Look> ruleLook(const std::string& key, const SettingRule* rule)
 {
     auto look = std::make_shared<SettingTreeItem::Look>();
     look->key = QString::fromStdString(key);
@@ -64,6 +65,17 @@ std::shared_ptr<const SettingTreeItem::Look> rowLook(const std::string& key,
     return look;
 }
 
+// The rule's hint, then the meaning of the value, when it has one, on a line of its own.
+std::shared_ptr<const SettingTreeItem::Look>
+rowLook(const std::string& category, const std::string& key, const SettingRule* rule)
+{
+    std::shared_ptr<SettingTreeItem::Look> look = ruleLook(key, rule);
+    const QString meaning = settingMeaning(category, key);
+    if (!meaning.isEmpty())
+        look->hint += QLatin1Char('\n') + meaning;
+    return look;
+}
+
 } // namespace
 
 ConfigEditDialog::ConfigEditDialog(const FilteredSettings& settings,
@@ -81,6 +93,7 @@ ConfigEditDialog::ConfigEditDialog(const FilteredSettings& settings,
 
     if (layout() == nullptr)
         setupLayout();
+    addMeaningsLabel();
 
     setWindowTitle(QStringLiteral("Редагування: ") +
                    QString::fromStdString(pathToUtf8(filePath_.filename())));
@@ -145,6 +158,15 @@ void ConfigEditDialog::setupLayout()
     setLayout(mainLayout);
 }
 
+void ConfigEditDialog::addMeaningsLabel()
+{
+    auto* meaningsLabel = new QLabel(settingMeaningsSummary(), this);
+    meaningsLabel->setObjectName(QStringLiteral("meaningsLabel"));
+    meaningsLabel->setWordWrap(true);
+    if (auto* box = qobject_cast<QBoxLayout*>(layout()))
+        box->insertWidget(box->indexOf(ui->settingsTreeWidget) + 1, meaningsLabel);
+}
+
 void ConfigEditDialog::initializeRules()
 {
     rules_ = settingRulesCatalogue();
@@ -156,9 +178,9 @@ void ConfigEditDialog::populateTree()
     tree->clear();
     QFont boldFont = tree->font();
     boldFont.setWeight(QFont::Bold);
-    std::unordered_map<std::string, std::shared_ptr<const SettingTreeItem::Look>> looks;
-
     for (const auto& [category, pairs] : settings_) {
+        // A key's meaning depends on its category, so its rows share a look within one.
+        std::unordered_map<std::string, std::shared_ptr<const SettingTreeItem::Look>> looks;
         auto* categoryItem = new QTreeWidgetItem;
         categoryItem->setText(0, QString::fromStdString(category));
         categoryItem->setFont(0, boldFont);
@@ -171,7 +193,8 @@ void ConfigEditDialog::populateTree()
             auto [look, isNew] = looks.try_emplace(key);
             if (isNew) {
                 const auto found = rules_.find(key);
-                look->second = rowLook(key, found == rules_.end() ? nullptr : &found->second);
+                look->second =
+                    rowLook(category, key, found == rules_.end() ? nullptr : &found->second);
             }
             rows.append(new SettingTreeItem(look->second, QString::fromStdString(value)));
         }

@@ -34,6 +34,8 @@ private slots:
 
 private:
     void setupLayout();
+    // The line under the tree that says which way the numbers go.
+    void addMeaningsLabel();
     void initializeRules();
     void populateTree();
     void collectSettings();

@@ -1,5 +1,6 @@
 #include "editor/settingdelegate.h"
 
+#include "editor/settingmeanings.h"
 #include "editor/settingvaluecheck.h"
 #include "validation/numberparsing.h"
 
@@ -114,6 +115,26 @@ QWidget* createTextEditor(QWidget* parent)
     return editor;
 }
 
+QWidget* createRuleEditor(QWidget* parent, const SettingRule& rule)
+{
+    switch (rule.type) {
+    case SettingType::INTEGER:
+        return createIntegerEditor(parent, rule);
+    case SettingType::DOUBLE:
+        return createDoubleEditor(parent, rule);
+    case SettingType::BOOL_TRUE_FALSE:
+        return createComboEditor(parent, QStringLiteral("true"), QStringLiteral("false"),
+                                 QStringLiteral("Виберіть true або false"));
+    case SettingType::BOOL_ONE_ZERO:
+        return createComboEditor(parent, QStringLiteral("1"), QStringLiteral("0"),
+                                 QStringLiteral("Виберіть 1 (увімкнено) або 0 (вимкнено)"));
+    case SettingType::READ_ONLY:
+        return nullptr;
+    default:
+        return createTextEditor(parent);
+    }
+}
+
 } // namespace
 
 SettingDelegate::SettingDelegate(const SettingRules* rules, QObject* parent)
@@ -139,29 +160,21 @@ QWidget* SettingDelegate::createEditor(QWidget* parent, const QStyleOptionViewIt
     }
 
     const auto found = rules_->find(key.toStdString());
+    QWidget* editor = nullptr;
     if (found == rules_->end()) {
         qDebug().noquote() << "SettingDelegate::createEditor: No rule found for setting" << key
                            << ". Treating as STRING.";
-        return createTextEditor(parent);
+        editor = createTextEditor(parent);
+    } else {
+        editor = createRuleEditor(parent, found->second);
     }
-
-    const SettingRule& rule = found->second;
-    switch (rule.type) {
-    case SettingType::INTEGER:
-        return createIntegerEditor(parent, rule);
-    case SettingType::DOUBLE:
-        return createDoubleEditor(parent, rule);
-    case SettingType::BOOL_TRUE_FALSE:
-        return createComboEditor(parent, QStringLiteral("true"), QStringLiteral("false"),
-                                 QStringLiteral("Виберіть true або false"));
-    case SettingType::BOOL_ONE_ZERO:
-        return createComboEditor(parent, QStringLiteral("1"), QStringLiteral("0"),
-                                 QStringLiteral("Виберіть 1 (увімкнено) або 0 (вимкнено)"));
-    case SettingType::READ_ONLY:
-        return nullptr;
-    default:
-        return createTextEditor(parent);
-    }
+    // The category is the parent row's text, as the tree shows it.
+    const QString meaning = settingMeaning(
+        index.parent().siblingAtColumn(0).data(Qt::DisplayRole).toString().toStdString(),
+        key.toStdString());
+    if (editor && !meaning.isEmpty())
+        editor->setToolTip(editor->toolTip() + QLatin1Char('\n') + meaning);
+    return editor;
 }
 
 void SettingDelegate::setEditorData(QWidget* editor, const QModelIndex& index) const

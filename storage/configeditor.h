@@ -7,6 +7,11 @@
 #include <string>
 #include <vector>
 
+// Whether saving has an element for each value the reader read, in the reader's shape: per
+// category, one flag per setting in its order. A graphics entry without <activeOption> reads as an
+// empty value that saving has nowhere to write.
+using SettingPlaces = std::map<std::string, std::vector<bool>>;
+
 // Reads the known settings of a preferences file and writes edited values back into it.
 class ConfigEditor
 {
@@ -21,7 +26,7 @@ public:
     struct ReadSettings
     {
         FilteredSettings settings;
-        std::map<std::string, std::vector<bool>> writable;
+        SettingPlaces writable;
     };
     ReadSettings readSettings(const std::filesystem::path& configPath) const;
 

@@ -148,7 +148,7 @@ bool FileValidator::checkStructure(const pugi::xml_document& document, std::stri
 {
     const pugi::xml_node root = childElement(document, "root");
     if (!root) {
-        message = "Відсутній кореневий елемент <root>.";
+        message = kMissingRootMessage;
         return false;
     }
 

@@ -7,6 +7,9 @@
 #include <string>
 #include <vector>
 
+// The structure finding of a file without a <root> element.
+inline constexpr char kMissingRootMessage[] = "Відсутній кореневий елемент <root>.";
+
 // Checks whether a file can serve as the game's preferences file: it must parse as XML, hold
 // the game's sections, and its known settings must carry plausible values. Holds no state.
 class FileValidator
@@ -22,6 +25,12 @@ public:
     // a clean file (announced only when showSuccess is true), or findings the user accepted.
     bool validateBeforeAction(const std::filesystem::path& filePath, const std::string& actionName,
                               bool showSuccess) const;
+
+    // validateBeforeAction for an operation that makes the file the game's settings: a file
+    // without a <root> element cannot be those, so it is refused outright as a malformed file is
+    // (the critical box, its third line the structure finding), never offered as a warning.
+    bool validateBeforeReplacingGameFile(const std::filesystem::path& filePath,
+                                         const std::string& actionName, bool showSuccess) const;
 
     // The stages of validateFile.
     bool checkXmlWellFormed(const std::filesystem::path& path, pugi::xml_document& document,

@@ -35,22 +35,24 @@ QString findingsReport(const ValidationResult& result)
     return report;
 }
 
-} // namespace
-
-bool FileValidator::validateBeforeAction(const std::filesystem::path& filePath,
-                                         const std::string& actionName, bool showSuccess) const
+// The gate for both variants; refuseWithoutRoot makes a file without <root> a refusal.
+bool gate(const ValidationResult& result, const std::filesystem::path& filePath,
+          const std::string& actionName, bool showSuccess, bool refuseWithoutRoot)
 {
-    const ValidationResult result = validateFile(filePath);
     const QString action = QString::fromStdString(actionName);
     const QString fileName = QString::fromStdString(pathToUtf8(filePath.filename()));
 
     // The arguments are filled in one pass, so a '%2' inside a file name or a value from the
     // file stays as it is instead of being taken for a placeholder.
-    if (!result.xmlValid) {
-        showBox(QMessageBox::Critical, action + QStringLiteral(" - Помилка валідації"),
-                QStringLiteral("Не вдалося виконати дію '%1'.\nФайл '%2' не пройшов валідацію:\n%3")
-                    .arg(action, fileName, QString::fromStdString(result.xmlMessage)),
-                QMessageBox::Ok);
+    const bool noRoot =
+        refuseWithoutRoot && result.xmlValid && result.structureMessage == kMissingRootMessage;
+    if (!result.xmlValid || noRoot) {
+        showBox(
+            QMessageBox::Critical, action + QStringLiteral(" - Помилка валідації"),
+            QStringLiteral("Не вдалося виконати дію '%1'.\nФайл '%2' не пройшов валідацію:\n%3")
+                .arg(action, fileName,
+                     QString::fromStdString(noRoot ? result.structureMessage : result.xmlMessage)),
+            QMessageBox::Ok);
         return false;
     }
 
@@ -68,4 +70,19 @@ bool FileValidator::validateBeforeAction(const std::filesystem::path& filePath,
         QStringLiteral("Увага! Файл '%1' містить попередження:\n\n%2\n\nПродовжити дію '%3'?")
             .arg(fileName, findingsReport(result), action),
         QMessageBox::Yes | QMessageBox::No, QMessageBox::No);
+}
+
+} // namespace
+
+bool FileValidator::validateBeforeAction(const std::filesystem::path& filePath,
+                                         const std::string& actionName, bool showSuccess) const
+{
+    return gate(validateFile(filePath), filePath, actionName, showSuccess, false);
+}
+
+bool FileValidator::validateBeforeReplacingGameFile(const std::filesystem::path& filePath,
+                                                    const std::string& actionName,
+                                                    bool showSuccess) const
+{
+    return gate(validateFile(filePath), filePath, actionName, showSuccess, true);
 }

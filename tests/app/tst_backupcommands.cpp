@@ -1,6 +1,6 @@
 #include "app/mainwindow.h"
-#include "heldopenfile.h"
 #include "commandtesting.h"
+#include "heldopenfile.h"
 #include "modalresponder.h"
 #include "operationlog.h"
 #include "storage/safewrite.h"
@@ -276,6 +276,11 @@ void BackupCommandsTest::restore_failureIsReported_data()
         << QString();
     QTest::newRow("malformed backup")
         << "acknowledge" << QByteArray("<root><unclosed></root>")
+        << QStringList{"critical|" + windowGate + " - Помилка валідації"}
+        << QStringList{starting, refusedLine} << QList<OperationRecord>{attempt, refused}
+        << QString();
+    QTest::newRow("backup without root")
+        << "acknowledge" << QByteArray("<preferences><scriptsPreferences/></preferences>")
         << QStringList{"critical|" + windowGate + " - Помилка валідації"}
         << QStringList{starting, refusedLine} << QList<OperationRecord>{attempt, refused}
         << QString();

@@ -1,7 +1,7 @@
 #include "app/mainwindow.h"
 #include "app/settingsview.h"
-#include "heldopenfile.h"
 #include "commandtesting.h"
+#include "heldopenfile.h"
 #include "modalresponder.h"
 #include "operationlog.h"
 #include "storage/safewrite.h"
@@ -13,6 +13,7 @@
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QHeaderView>
+#include <QLabel>
 #include <QLayout>
 #include <QLineEdit>
 #include <QPlainTextEdit>
@@ -38,6 +39,7 @@ private slots:
 
     void showUserConfig_opensViewWithNamesInByteOrder();
     void showGameConfig_opensViewOfTheGameFile();
+    void view_meaningsInValueTooltipsAndUnderTheTree();
     void views_areIndependentAndDeleteThemselves();
     void show_noKnownSettings_boxComesBeforeLogLine();
     void show_failuresAreReported_data();
@@ -215,9 +217,11 @@ void ConfigCommandsTest::showUserConfig_opensViewWithNamesInByteOrder()
     auto* closeButton = view->findChild<QPushButton*>();
     QVERIFY(tree && closeButton);
     QCOMPARE(closeButton->text(), QStringLiteral("Закрити"));
-    QCOMPARE(view->layout()->count(), 2);
+    QCOMPARE(view->layout()->count(), 3);
     QCOMPARE(view->layout()->itemAt(0)->widget(), tree);
-    QCOMPARE(view->layout()->itemAt(1)->widget(), closeButton);
+    QCOMPARE(view->layout()->itemAt(1)->widget(),
+             view->findChild<QLabel*>(QStringLiteral("meaningsLabel")));
+    QCOMPARE(view->layout()->itemAt(2)->widget(), closeButton);
     QCOMPARE(tree->columnCount(), 2);
     QCOMPARE(tree->headerItem()->text(0), QStringLiteral("Налаштування"));
     QCOMPARE(tree->headerItem()->text(1), QStringLiteral("Значення"));
@@ -261,6 +265,42 @@ void ConfigCommandsTest::showUserConfig_opensViewWithNamesInByteOrder()
                                      record("ConfigEditor::getFilteredSettings", true,
                                             "Displayed filtered settings for my.xml")}));
     QCOMPARE(readBytes(path), userConfig);
+}
+
+void ConfigCommandsTest::view_meaningsInValueTooltipsAndUnderTheTree()
+{
+    QWidget parent;
+    QDialog* view = createSettingsView(
+        &parent, QStringLiteral("Перегляд"),
+        FilteredSettings{{"Device Settings", {{"windowMode", "1"}, {"TEXTURE_QUALITY", "2"}}},
+                         {"Graphics Settings",
+                          {{"graphicsSettingsVersion", "3"},
+                           {"TEXTURE_QUALITY", " 2"},
+                           {"SNIPER_MODE_GRASS_ENABLED", "1"},
+                           {"RENDER_PIPELINE", "0"},
+                           {"COLOR_GRADING_TECHNIQUE", "1"}}},
+                         {"Sound Settings", {{"masterVolume", "0.5"}}}});
+    auto* tree = view->findChild<QTreeWidget*>(QStringLiteral("settingsTreeWidget"));
+
+    QStringList rows;
+    for (int i = 0; i < tree->topLevelItemCount(); ++i)
+        for (int j = 0; j < tree->topLevelItem(i)->childCount(); ++j) {
+            const QTreeWidgetItem* row = tree->topLevelItem(i)->child(j);
+            rows << QStringLiteral("%1 = %2 | %3").arg(row->text(0), row->text(1), row->toolTip(1));
+        }
+    QCOMPARE(rows, (QStringList{
+                       "Режим вікна = 1 | ",
+                       "Якість текстур = 2 | ",
+                       "Версія налаштувань графіки = 3 | ",
+                       "Якість текстур =  2 | 0 — найвища якість, більше число — нижча якість",
+                       "Трава в снайп. режимі = 1 | 1 — увімкнено, 0 — вимкнено",
+                       "RENDER_PIPELINE = 0 | 0 — Покращена графіка, 1 — Стандартна графіка",
+                       "Техніка корекції кольору = 1 | ",
+                       "Загальна гучність = 0.5 | ",
+                   }));
+    QCOMPARE(view->findChild<QLabel*>(QStringLiteral("meaningsLabel"))->text(),
+             QStringLiteral("Графіка: 0 — найвища якість, більше число — нижча якість; "
+                            "перемикачі: 1 — увімкнено, 0 — вимкнено."));
 }
 
 void ConfigCommandsTest::showGameConfig_opensViewOfTheGameFile()
@@ -680,6 +720,10 @@ void ConfigCommandsTest::apply_failuresLeaveGameFileAlone_data()
     QTest::newRow("findings declined")
         << "doubtful" << QStringList{"warning|" + applyGate + " - Попередження валідації"}
         << QStringList{attemptLine, refusedLine} << QList<OperationRecord>{attempt, refused} << "";
+    // No findings to accept: a file without <root> cannot be the game's settings.
+    QTest::newRow("file without root refused")
+        << "noRoot" << QStringList{"critical|" + applyGate + " - Помилка валідації"}
+        << QStringList{attemptLine, refusedLine} << QList<OperationRecord>{attempt, refused} << "";
     QTest::newRow("APPDATA unset after the gate")
         << "noAppData" << errorBox
         << QStringList{attemptLine, passedLine,
@@ -740,7 +784,9 @@ void ConfigCommandsTest::apply_failuresLeaveGameFileAlone()
     MainWindow window;
     const QByteArray bytes = setup == QLatin1String("malformed")  ? QByteArray("<root><a></root>")
                              : setup == QLatin1String("doubtful") ? doubtfulConfig
-                                                                  : userConfig;
+                             : setup == QLatin1String("noRoot")
+                                 ? QByteArray("<config><root/></config>")
+                                 : userConfig;
     const QString chosen = env.writeFile(QStringLiteral("User Configs/c.xml"), bytes);
 
     if (setup == QLatin1String("loop") || setup == QLatin1String("noFolder"))

@@ -24,6 +24,7 @@ private slots:
     void rows_data();
     void rows();
     void layout_namesTextsAndOrder();
+    void meanings_inValueTooltipsAndUnderTheTree();
     void buttons_data();
     void buttons();
     void takeable_data();
@@ -210,6 +211,53 @@ void ConfigCompareDialogTest::layout_namesTextsAndOrder()
     QVERIFY(dialog.width() >= 700 && dialog.height() >= 450);
     QVERIFY(tree->header()->sectionSize(0) >=
             tree->fontMetrics().horizontalAdvance(QStringLiteral("Загальна гучність")));
+}
+
+void ConfigCompareDialogTest::meanings_inValueTooltipsAndUnderTheTree()
+{
+    const FilteredSettings game{
+        {"Graphics Settings",
+         {{"TEXTURE_QUALITY", "2"}, {"HAVOK_ENABLED", "1"}, {"graphicsSettingsVersion", "3"}}},
+        {"Device Settings", {{"windowMode", "1"}}}};
+    const FilteredSettings chosen{
+        {"Graphics Settings",
+         {{"TEXTURE_QUALITY", "0"}, {"graphicsSettingsVersion", "3"}, {"OBJECT_LOD", "4"}}},
+        {"Device Settings", {{"windowMode", "0"}}}};
+    ConfigCompareDialog dialog(game, chosen, QStringLiteral("c.xml"));
+    dialog.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&dialog));
+    auto* tree = dialog.findChild<QTreeWidget*>(QStringLiteral("compareTree"));
+    dialog.findChild<QCheckBox*>(QStringLiteral("differencesOnlyCheckBox"))->setChecked(false);
+
+    // "name | game | chosen | game's tooltip | chosen's tooltip"; a side without the setting has
+    // no value and no meaning.
+    QStringList rows;
+    for (int i = 0; i < tree->topLevelItemCount(); ++i)
+        for (int j = 0; j < tree->topLevelItem(i)->childCount(); ++j) {
+            const QTreeWidgetItem* row = tree->topLevelItem(i)->child(j);
+            rows << QStringLiteral("%1 | %2 | %3 | %4 | %5")
+                        .arg(row->text(0), row->text(1), row->text(2), row->toolTip(1),
+                             row->toolTip(2));
+        }
+    const QString quality = QStringLiteral("0 — найвища якість, більше число — нижча якість");
+    QCOMPARE(rows, (QStringList{
+                       "Режим вікна | 1 | 0 |  | ",
+                       "Якість текстур | 2 | 0 | " + quality + " | " + quality,
+                       "Фізика руйнувань Havok | 1 | — | 1 — увімкнено, 0 — вимкнено | ",
+                       "Версія налаштувань графіки | 3 | 3 |  | ",
+                       "Деталізація об'єктів | — | 4 |  | 0 — Ультра, 1 — Максимальна, 2 — "
+                       "Висока, 3 — Середня, 4 — Низька",
+                   }));
+
+    auto* meanings = dialog.findChild<QLabel*>(QStringLiteral("meaningsLabel"));
+    QVERIFY(meanings);
+    QCOMPARE(meanings->text(),
+             QStringLiteral("Графіка: 0 — найвища якість, більше число — нижча якість; "
+                            "перемикачі: 1 — увімкнено, 0 — вимкнено."));
+    QVERIFY(meanings->isVisible());
+    QVERIFY(meanings->geometry().top() > tree->geometry().bottom());
+    QVERIFY(meanings->geometry().bottom() <
+            dialog.findChild<QPushButton*>(QStringLiteral("applyButton"))->geometry().top());
 }
 
 void ConfigCompareDialogTest::buttons_data()

@@ -18,6 +18,7 @@
 #include <QLabel>
 #include <QLayout>
 #include <QLineEdit>
+#include <QNetworkReply>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QRegularExpression>
@@ -26,6 +27,7 @@
 #include <QStandardPaths>
 #include <QTextBlock>
 #include <QTextBrowser>
+#include <QTimer>
 #include <QTreeWidget>
 #include <QtTest>
 #include <algorithm>
@@ -189,10 +191,27 @@ const QString kSettingsPart = QStringLiteral(
     "Device Settings | gamma | Гамма | 1.2 | дробове число від 0.5 до 2.5\n"
     "Graphics Settings | graphicsSettingsVersion | Версія налаштувань графіки | 3 | лише для "
     "читання, не змінювати\n"
-    "Graphics Settings | TEXTURE_QUALITY | Якість текстур | 2 | ціле число від 0 до 4\n"
-    "Graphics Settings | HAVOK_ENABLED | Фізика руйнувань Havok | 1 | 1 або 0\n"
+    "Graphics Settings | TEXTURE_QUALITY | Якість текстур | 2 | ціле число від 0 до 4 | 0 — "
+    "найвища якість, більше число — нижча якість\n"
+    "Graphics Settings | HAVOK_ENABLED | Фізика руйнувань Havok | 1 | 1 або 0 | 1 — увімкнено, 0 "
+    "— вимкнено\n"
     "Sound Settings | masterVolume | Загальна гучність | 0.5 | дробове число від 0 до 1\n"
-    "Sound Settings | soundMode | Режим звуку | 1 | лише для читання, не змінювати");
+    "Sound Settings | soundMode | Режим звуку | 1 | лише для читання, не змінювати\n"
+    "Графіка: 0 — найвища якість, більше число — нижча якість; перемикачі: 1 — увімкнено, 0 — "
+    "вимкнено.");
+
+// The lines of kSettingsPart that say which way the numbers go, as the request's bytes carry
+// them.
+const QStringList kMeaningLines = {
+    "\"Поточні налаштування гравця:\\n",
+    "\\nGraphics Settings | TEXTURE_QUALITY | Якість текстур | 2 | ціле число від 0 до 4 | 0 — "
+    "найвища якість, більше число — нижча якість\\n",
+    "\\nGraphics Settings | HAVOK_ENABLED | Фізика руйнувань Havok | 1 | 1 або 0 | 1 — "
+    "увімкнено, 0 — вимкнено\\n",
+    "\\nGraphics Settings | graphicsSettingsVersion | Версія налаштувань графіки | 3 | лише для "
+    "читання, не змінювати\\n",
+    "\\nГрафіка: 0 — найвища якість, більше число — нижча якість; перемикачі: 1 — увімкнено, 0 "
+    "— вимкнено.\""};
 
 // The reply format asked for when the settings go along.
 QJsonObject expectedGenerationConfig()
@@ -316,7 +335,9 @@ private slots:
     void send_returnSendsOnceAndWaitingIgnoresSecondSend();
     void send_spacesOnlySendNothing();
     void close_whileWaitingDropsReply();
-    void mainWindow_aiButtonOpensAFreshDialogAndLogs();
+    void close_beforeTheRequestLeavesSendsNothing();
+    void mainWindow_aiButtonOpensTheChatAndLogs();
+    void mainWindow_chatLastsUntilTheProgramEnds();
 
     void conversation_threeQuestionsThenNewConversation();
     void conversation_failedExchangeIsLeftOut_data();
@@ -335,6 +356,7 @@ private slots:
     void review_nameTakenMeanwhileIsKept();
     void review_fromTheMainWindowComparesAndApplies();
     void review_takesOnlyTheCheckedChanges();
+    void review_twiceWritesOneFileAndATransferIsTold();
 
 private:
     void startServer(FakeHttpServer::Transport transport = FakeHttpServer::Transport::Plain);
@@ -911,7 +933,26 @@ void AIChatDialogTest::close_whileWaitingDropsReply()
     QCOMPARE(server_->requests().size(), 1);
 }
 
-void AIChatDialogTest::mainWindow_aiButtonOpensAFreshDialogAndLogs()
+void AIChatDialogTest::close_beforeTheRequestLeavesSendsNothing()
+{
+    server_->enqueue(ScriptedReply::json(answerBody("Не мало піти")));
+    AIChatDialog dialog;
+    dialog.show();
+    // The close waits among the events handled while the waiting state is painted, before the
+    // request would go out.
+    QTimer::singleShot(0, &dialog, &QDialog::reject);
+    dialog.findChild<QLineEdit*>("questionEdit")->setText(QStringLiteral("Питання"));
+    dialog.findChild<QPushButton*>("sendButton")->click();
+
+    QVERIFY(!dialog.isVisible());
+    QCOMPARE(dialog.result(), int(QDialog::Rejected));
+    // A posted request would be a reply object of the dialog's network manager.
+    QCOMPARE(dialog.findChildren<QNetworkReply*>().size(), 0);
+    QVERIFY(!dialog.findChild<QPushButton*>("cancelButton")->isEnabled());
+    QVERIFY(dialog.findChild<QPushButton*>("sendButton")->isEnabled());
+}
+
+void AIChatDialogTest::mainWindow_aiButtonOpensTheChatAndLogs()
 {
     MainWindow window;
     auto* logArea = window.findChild<QPlainTextEdit*>("outputLogArea");
@@ -947,6 +988,61 @@ void AIChatDialogTest::mainWindow_aiButtonOpensAFreshDialogAndLogs()
     QCOMPARE(operationLog().mid(startRecords),
              QList<OperationRecord>(
                  {record("MainWindow::ShowAIChat", true), record("MainWindow::ShowAIChat", true)}));
+}
+
+void AIChatDialogTest::mainWindow_chatLastsUntilTheProgramEnds()
+{
+    answerEachQuestion();
+    MainWindow window;
+    QList<QStringList> shown; // the transcript as each window opened
+    QStringList status;
+    ModalResponder responder;
+    responder
+        .act([&](QWidget* widget) {
+            auto* dialog = qobject_cast<AIChatDialog*>(widget);
+            shown << transcript(*dialog);
+            ask(*dialog, QStringLiteral("Перше"));
+            QVERIFY(waitReady(*dialog, 1));
+            dialog->reject();
+        })
+        .act([&](QWidget* widget) {
+            auto* dialog = qobject_cast<AIChatDialog*>(widget);
+            shown << transcript(*dialog);
+            ask(*dialog, QStringLiteral("Друге"));
+            QVERIFY(waitReady(*dialog, 2));
+            QTest::mouseClick(dialog->findChild<QPushButton*>("closeButton"), Qt::LeftButton);
+        })
+        .act([&](QWidget* widget) {
+            auto* dialog = qobject_cast<AIChatDialog*>(widget);
+            shown << transcript(*dialog);
+            QTest::mouseClick(dialog->findChild<QPushButton*>("newConversationButton"),
+                              Qt::LeftButton);
+            dialog->reject();
+        })
+        .act([&](QWidget* widget) {
+            shown << transcript(*qobject_cast<AIChatDialog*>(widget));
+            static_cast<QDialog*>(widget)->reject();
+        });
+    auto* button = window.findChild<QPushButton*>("aiChatButton");
+
+    for (int opening = 0; opening < 4; ++opening)
+        button->click();
+
+    QCOMPARE(responder.unexpected().size(), 0);
+    QCOMPARE(responder.pendingSteps(), 0);
+    const QStringList first{line(kBlue, "AI", kGreeting), line(kGreen, "Ви", "Перше"),
+                            line(kBlue, "AI", "Відповідь на Перше")};
+    const QStringList second =
+        first + QStringList{line(kGreen, "Ви", "Друге"), line(kBlue, "AI", "Відповідь на Друге")};
+    QCOMPARE(shown,
+             (QList<QStringList>{
+                 {line(kBlue, "AI", kGreeting)}, first, second, {line(kBlue, "AI", kGreeting)}}));
+    // The second window carried on the first one's conversation.
+    QCOMPARE(turnsOf(server_->requests()[1]),
+             (QStringList{"user: Перше", "model: Відповідь на Перше", "user: Друге"}));
+    // A chat made on its own still starts afresh.
+    AIChatDialog alone;
+    QCOMPARE(transcript(alone), QStringList{line(kBlue, "AI", kGreeting)});
 }
 
 void AIChatDialogTest::answerEachQuestion(std::function<QString(const QString&)> replyFor)
@@ -1197,6 +1293,10 @@ void AIChatDialogTest::settings_partOfTheInstruction()
         QCOMPARE(body["generationConfig"].toObject(), expectedGenerationConfig());
     for (const QString& marker : kPrivateMarkers)
         QVERIFY2(!request.body.contains(marker.toUtf8()), qPrintable(marker));
+    // Each meaning ends its own line, and the summing-up line ends the part.
+    for (const QString& meaningLine : kMeaningLines)
+        QVERIFY2(request.body.contains(meaningLine.toUtf8()) == !furtherParts.isEmpty(),
+                 qPrintable(meaningLine));
 
     status.replace(QStringLiteral("{path}"), env_->gamePreferencesPath());
     QCOMPARE(dialog.findChild<QLabel*>("statusLabel")->text(), status);
@@ -1227,6 +1327,7 @@ void AIChatDialogTest::settings_choiceIsRemembered()
 
 void AIChatDialogTest::proposal_checkedAsTheEditorChecks_data()
 {
+    QTest::addColumn<QByteArray>("game"); // empty: kPrivateGame
     QTest::addColumn<QByteArray>("changes");
     QTest::addColumn<QStringList>("notices"); // the AI lines after the answer
     QTest::addColumn<QStringList>("saved");   // "key=value" the proposal file changes
@@ -1236,19 +1337,23 @@ void AIChatDialogTest::proposal_checkedAsTheEditorChecks_data()
             .arg(count);
     };
     QTest::newRow("valid")
+        << QByteArray()
         << QByteArray(R"([{"category":"Sound Settings","key":"masterVolume","value":"0.8",)"
                       R"("reason":"Тихіше"}])")
         << QStringList{proposed(1)} << QStringList{"masterVolume=0.8"};
     QTest::newRow("decimal comma saved as a point")
+        << QByteArray()
         << QByteArray(R"([{"category":"Sound Settings","key":"masterVolume","value":"0,75"},)"
                       R"({"category":"Control Settings","key":"sniperMode/sensitivity",)"
                       R"("value":" 0,3 "}])")
         << QStringList{proposed(2)}
         << QStringList{"sniperMode/sensitivity=0.3", "masterVolume=0.75"};
     QTest::newRow("a number despite the schema")
+        << QByteArray()
         << QByteArray(R"([{"category":"Device Settings","key":"gamma","value":1.5}])")
         << QStringList{proposed(1)} << QStringList{"gamma=1.5"};
     QTest::newRow("not in the file")
+        << QByteArray()
         << QByteArray(R"([{"category":"Graphics Settings","key":"FOO_QUALITY","value":"1"},)"
                       R"({"category":"Device Settings","key":"windowedWidth","value":"1920"},)"
                       R"({"category":"Graphics Settings","key":"masterVolume","value":"0.8"}])")
@@ -1258,6 +1363,7 @@ void AIChatDialogTest::proposal_checkedAsTheEditorChecks_data()
                        "гри]"}
         << QStringList();
     QTest::newRow("read-only")
+        << QByteArray()
         << QByteArray(
                R"([{"category":"Graphics Settings","key":"graphicsSettingsVersion",)"
                R"("value":"4"},{"category":"Sound Settings","key":"soundMode","value":"2"}])")
@@ -1266,6 +1372,7 @@ void AIChatDialogTest::proposal_checkedAsTheEditorChecks_data()
                        "[Пропущено: Режим звуку = 2 — налаштування лише для читання]"}
         << QStringList();
     QTest::newRow("out of range or not of the kind")
+        << QByteArray()
         << QByteArray(R"([{"category":"Graphics Settings","key":"TEXTURE_QUALITY","value":"7"},)"
                       R"({"category":"Sound Settings","key":"masterVolume","value":"1.5"},)"
                       R"({"category":"Device Settings","key":"gamma","value":"яскраво"},)"
@@ -1273,15 +1380,26 @@ void AIChatDialogTest::proposal_checkedAsTheEditorChecks_data()
                       R"({"category":"Control Settings","key":"sniperMode/horzInvert",)"
                       R"("value":"True"},)"
                       R"({"category":"Graphics Settings","key":"HAVOK_ENABLED","value":"true"}])")
-        << QStringList{"[Пропущено: Якість текстур = 7 — неприпустиме значення]",
-                       "[Пропущено: Загальна гучність = 1.5 — неприпустиме значення]",
-                       "[Пропущено: Гамма = яскраво — неприпустиме значення]",
-                       "[Пропущено: Режим вікна = 1.0 — неприпустиме значення]",
+        << QStringList{"[Пропущено: Якість текстур = 7 — неприпустиме значення (дозволено: ціле "
+                       "число від 0 "
+                       "до 4)]",
+                       "[Пропущено: Загальна гучність = 1.5 — неприпустиме значення (дозволено: "
+                       "дробове "
+                       "число від 0 до 1)]",
+                       "[Пропущено: Гамма = яскраво — неприпустиме значення (дозволено: дробове "
+                       "число від "
+                       "0.5 до 2.5)]",
+                       "[Пропущено: Режим вікна = 1.0 — неприпустиме значення (дозволено: ціле "
+                       "число від 0 "
+                       "до 2)]",
                        "[Пропущено: Снайперський: Інверсія по горизонталі = True — неприпустиме "
-                       "значення]",
-                       "[Пропущено: Фізика руйнувань Havok = true — неприпустиме значення]"}
+                       "значення (дозволено: true або false)]",
+                       "[Пропущено: Фізика руйнувань Havok = true — неприпустиме значення "
+                       "(дозволено: 1 "
+                       "або 0)]"}
         << QStringList();
     QTest::newRow("unchanged values dropped without a line")
+        << QByteArray()
         << QByteArray(R"([{"category":"Sound Settings","key":"masterVolume","value":"0,50"},)"
                       R"({"category":"Device Settings","key":"gamma","value":"1.20"},)"
                       R"({"category":"Graphics Settings","key":"TEXTURE_QUALITY","value":" 2 "},)"
@@ -1289,26 +1407,50 @@ void AIChatDialogTest::proposal_checkedAsTheEditorChecks_data()
                       R"("value":"false"}])")
         << QStringList() << QStringList();
     QTest::newRow("a repeated key counts at its first occurrence")
+        << QByteArray()
         << QByteArray(R"([{"category":"Sound Settings","key":"masterVolume","value":"0.7"},)"
                       R"({"category":"Sound Settings","key":"masterVolume","value":"0.9"},)"
                       R"({"category":"Sound Settings","key":"masterVolume","value":"9"}])")
         << QStringList{proposed(1)} << QStringList{"masterVolume=0.7"};
     QTest::newRow("mixed, in the order sent")
+        << QByteArray()
         << QByteArray(R"([{"category":"Graphics Settings","key":"TEXTURE_QUALITY","value":"4"},)"
                       R"({"category":"Sound Settings","key":"soundMode","value":"0"},)"
                       R"({"category":"Device Settings","key":"windowMode","value":"2"},)"
                       R"({"category":"Device Settings","key":"gamma","value":"9"}])")
         << QStringList{"[Пропущено: Режим звуку = 0 — налаштування лише для читання]",
-                       "[Пропущено: Гамма = 9 — неприпустиме значення]", proposed(2)}
+                       "[Пропущено: Гамма = 9 — неприпустиме значення (дозволено: дробове число "
+                       "від 0.5 до "
+                       "2.5)]",
+                       proposed(2)}
         << QStringList{"windowMode=2", "TEXTURE_QUALITY=4"};
+    // An entry without activeOption reads as empty and cannot be written; a text value differing
+    // only in surrounding spaces reads back as it was; an empty activeOption can be written.
+    QTest::newRow("only what the proposal file will differ in counts")
+        << QByteArray("<root><scriptsPreferences><soundPrefs><masterVolume>0.5</masterVolume>"
+                      "</soundPrefs></scriptsPreferences><graphicsPreferences>"
+                      "<entry><label>LIGHTING_QUALITY</label></entry>"
+                      "<entry><label>CUSTOM_LOOK</label><activeOption>warm</activeOption></entry>"
+                      "<entry><label>WATER_QUALITY</label><activeOption/></entry>"
+                      "<entry><label>TEXTURE_QUALITY</label><activeOption>2</activeOption></entry>"
+                      "</graphicsPreferences></root>")
+        << QByteArray(R"([{"category":"Graphics Settings","key":"LIGHTING_QUALITY","value":"1"},)"
+                      R"({"category":"Graphics Settings","key":"CUSTOM_LOOK","value":" warm "},)"
+                      R"({"category":"Graphics Settings","key":"WATER_QUALITY","value":"1"},)"
+                      R"({"category":"Graphics Settings","key":"TEXTURE_QUALITY","value":"3"}])")
+        << QStringList{"[Пропущено: Якість освітлення = 1 — немає такого налаштування у файлі гри]",
+                       proposed(2)}
+        << QStringList{"WATER_QUALITY=1", "TEXTURE_QUALITY=3"};
 }
 
 void AIChatDialogTest::proposal_checkedAsTheEditorChecks()
 {
+    QFETCH(QByteArray, game);
     QFETCH(QByteArray, changes);
     QFETCH(QStringList, notices);
     QFETCH(QStringList, saved);
-    const QString game = env_->writeGameFile(kPrivateGame);
+    const QByteArray gameBytes = game.isEmpty() ? kPrivateGame : game;
+    const QString gameFile = env_->writeGameFile(gameBytes);
     QSettings().setValue("ai/includeSettings", true);
     server_->enqueue(ScriptedReply::json(adviceBody(QStringLiteral("Ось що раджу."), changes)));
     ModalResponder responder; // a box here would be a fault: it is recorded and closed
@@ -1339,10 +1481,11 @@ void AIChatDialogTest::proposal_checkedAsTheEditorChecks()
     // The path comes in the system's own form (backslashes on Windows).
     QCOMPARE(QDir::fromNativeSeparators(proposal),
              QDir::current().absoluteFilePath("User Configs/" + files[0]));
-    QCOMPARE(differingSettings(proposal, game), saved);
+    QCOMPARE(differingSettings(proposal, gameFile), saved);
     // Everything else of the game's file is kept; the game's file itself is untouched.
-    QVERIFY(readBytes(proposal).contains("<password>hunter2-secret</password>"));
-    QCOMPARE(readBytes(game), kPrivateGame);
+    if (game.isEmpty())
+        QVERIFY(readBytes(proposal).contains("<password>hunter2-secret</password>"));
+    QCOMPARE(readBytes(gameFile), gameBytes);
     QCOMPARE(operationLog().last(), record("AIChatDialog::SaveProposal", true, files[0]));
     QCOMPARE(boxesSeen(responder), QStringList());
     QCOMPARE(responder.unexpected().size(), 0);
@@ -1486,6 +1629,7 @@ void AIChatDialogTest::review_fromTheMainWindowComparesAndApplies()
     QString summary;
     QStringList rows;
     QStringList transcriptAfter;
+    bool reviewEnabledAfter = true;
     bool chatDriven = false;
     // The chat comes back to the top each time a box over it closes; only its first showing is
     // driven, the rest are left alone.
@@ -1500,6 +1644,8 @@ void AIChatDialogTest::review_fromTheMainWindowComparesAndApplies()
             QTest::mouseClick(dialog->findChild<QPushButton*>("reviewChangesButton"),
                               Qt::LeftButton);
             transcriptAfter = transcript(*dialog);
+            reviewEnabledAfter =
+                dialog->findChild<QPushButton*>("reviewChangesButton")->isEnabled();
             QTest::mouseClick(dialog->findChild<QPushButton*>("closeButton"), Qt::LeftButton);
         } else if (widget->inherits("ConfigCompareDialog")) {
             compareTitle = widget->windowTitle();
@@ -1566,12 +1712,78 @@ void AIChatDialogTest::review_fromTheMainWindowComparesAndApplies()
                  record("MainWindow::AutoBackup", true, restorePoints[0]),
                  record("ConfigManager::changeCurrentConfig", true, name)}));
 
-    // The chat stayed open with its conversation all along.
-    QCOMPARE(transcriptAfter,
-             (QStringList{
-                 line(kBlue, "AI", kGreeting), line(kGreen, "Ви", "Як підняти FPS?"),
-                 line(kBlue, "AI", "Для FPS знизьте якість текстур."),
-                 line(kBlue, "AI", "[Запропоновано змін: 1. Натисніть «Переглянути зміни...»]")}));
+    // The chat stayed open with its conversation all along, and was told the proposal is in
+    // the game now: it cannot be reviewed again.
+    QCOMPARE(
+        transcriptAfter,
+        (QStringList{line(kBlue, "AI", kGreeting), line(kGreen, "Ви", "Як підняти FPS?"),
+                     line(kBlue, "AI", "Для FPS знизьте якість текстур."),
+                     line(kBlue, "AI", "[Запропоновано змін: 1. Натисніть «Переглянути зміни...»]"),
+                     line(kBlue, "AI", "[Зміни застосовано]")}));
+    QVERIFY(!reviewEnabledAfter);
+}
+
+void AIChatDialogTest::review_twiceWritesOneFileAndATransferIsTold()
+{
+    env_->writeGameFile(kPrivateGame);
+    QSettings().setValue("ai/includeSettings", true);
+    server_->enqueue(ScriptedReply::json(
+        adviceBody(QStringLiteral("Знизьте текстури."),
+                   R"([{"category":"Graphics Settings","key":"TEXTURE_QUALITY","value":"3",)"
+                   R"("reason":"FPS"}])")));
+    MainWindow window;
+    QStringList compared; // the comparison's title each time it opened
+    QStringList filesAfterReviews;
+    QList<bool> reviewEnabled; // after the two reviews, after the transfer, on reopening
+    QStringList lastLines;     // the transcript's last line after the transfer and on reopening
+    int opening = 1;
+    int driven = 0; // the openings driven so far
+    const ModalResponder::Action handle = [&](QWidget* widget) {
+        if (auto* dialog = qobject_cast<AIChatDialog*>(widget)) {
+            // The chat comes back to the top each time a window over it closes: only its first
+            // showing of each opening is driven.
+            if (driven == opening)
+                return;
+            driven = opening;
+            if (opening == 1) {
+                ask(*dialog, QStringLiteral("Як підняти FPS?"));
+                QVERIFY(waitReady(*dialog, 1));
+                auto* review = dialog->findChild<QPushButton*>("reviewChangesButton");
+                QTest::mouseClick(review, Qt::LeftButton);
+                QTest::mouseClick(review, Qt::LeftButton);
+                filesAfterReviews = proposalFiles();
+                reviewEnabled << review->isEnabled();
+                window.reportAIProposalTransferred(1);
+                reviewEnabled << review->isEnabled();
+                lastLines << transcript(*dialog).last();
+                dialog->reject();
+            } else {
+                reviewEnabled
+                    << dialog->findChild<QPushButton*>("reviewChangesButton")->isEnabled();
+                lastLines << transcript(*dialog).last();
+                dialog->reject();
+            }
+        } else if (widget->inherits("ConfigCompareDialog")) {
+            compared << widget->windowTitle();
+            static_cast<QDialog*>(widget)->reject();
+        }
+    };
+    ModalResponder responder;
+    for (int step = 0; step < 8; ++step)
+        responder.act(handle);
+    auto* button = window.findChild<QPushButton*>("aiChatButton");
+
+    button->click();
+    opening = 2;
+    button->click();
+
+    QCOMPARE(responder.unexpected().size(), 0);
+    QCOMPARE(driven, 2);
+    QCOMPARE(filesAfterReviews.size(), 1);
+    QCOMPARE(compared, QStringList(2, "Порівняння: " + filesAfterReviews[0]));
+    QCOMPARE(reviewEnabled, (QList<bool>{true, false, false}));
+    QCOMPARE(lastLines, QStringList(2, line(kBlue, "AI", "[Зміни перенесено: 1]")));
+    QCOMPARE(proposalFiles(), filesAfterReviews);
 }
 
 // The player clears one of two proposed changes in the review and takes the other straight into

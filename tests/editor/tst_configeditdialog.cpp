@@ -6,6 +6,7 @@
 #include <QApplication>
 #include <QDoubleSpinBox>
 #include <QHeaderView>
+#include <QLabel>
 #include <QLayout>
 #include <QLocale>
 #include <QPointer>
@@ -43,6 +44,7 @@ private slots:
     void tree_hintsFollowTheRule_data();
     void tree_hintsFollowTheRule();
     void readOnlyRow_isGreyAndOpensNoEditor();
+    void meanings_inValueTooltipsAndUnderTheTree();
     void nameColumn_measuresEachTextAndFont();
     void save_judgesEachValue_data();
     void save_judgesEachValue();
@@ -135,12 +137,15 @@ void ConfigEditDialogTest::form_treeAboveSaveAndCancel()
     QCOMPARE(save->text(), QStringLiteral("Save"));
     QCOMPARE(cancel->text(), QStringLiteral("Cancel"));
 
-    // The dialog's own layout: the tree, then a row of stretch, Save, Cancel.
+    // The dialog's own layout: the tree, the line on the meanings, then a row of stretch, Save,
+    // Cancel.
     auto* layout = qobject_cast<QVBoxLayout*>(dialog.layout());
     QVERIFY(layout);
-    QCOMPARE(layout->count(), 2);
+    QCOMPARE(layout->count(), 3);
     QCOMPARE(layout->itemAt(0)->widget(), tree);
-    auto* row = qobject_cast<QHBoxLayout*>(layout->itemAt(1)->layout());
+    QCOMPARE(layout->itemAt(1)->widget(),
+             dialog.findChild<QLabel*>(QStringLiteral("meaningsLabel")));
+    auto* row = qobject_cast<QHBoxLayout*>(layout->itemAt(2)->layout());
     QVERIFY(row);
     QCOMPARE(row->count(), 3);
     QVERIFY(row->itemAt(0)->spacerItem());
@@ -276,6 +281,55 @@ void ConfigEditDialogTest::readOnlyRow_isGreyAndOpensNoEditor()
     QVERIFY(tree->viewport()->findChildren<QWidget*>().isEmpty());
     tree->editItem(editable, 1);
     QVERIFY(tree->viewport()->findChild<QDoubleSpinBox*>());
+}
+
+void ConfigEditDialogTest::meanings_inValueTooltipsAndUnderTheTree()
+{
+    // TEXTURE_QUALITY also under another category: rows of one key share a look only within a
+    // category.
+    ConfigEditDialog dialog({{"Graphics Settings",
+                              {{"TEXTURE_QUALITY", "1"},
+                               {"VEHICLE_DUST_ENABLED", "0"},
+                               {"FAR_PLANE", "3"},
+                               {"MSAA_QUALITY", "2"},
+                               {"NEW_SWITCH_ENABLED", "1"},
+                               {"TEXTURE_QUALITY", "4"}}},
+                             {"Device Settings", {{"TEXTURE_QUALITY", "1"}, {"windowMode", "1"}}}},
+                            "a.xml");
+    dialog.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&dialog));
+    QTreeWidget* tree = treeOf(dialog);
+    const QString quality = QStringLiteral("0 — найвища якість, більше число — нижча якість");
+
+    QStringList rows;
+    for (int i = 0; i < tree->topLevelItemCount(); ++i)
+        for (int j = 0; j < tree->topLevelItem(i)->childCount(); ++j) {
+            const QTreeWidgetItem* row = tree->topLevelItem(i)->child(j);
+            rows << QStringLiteral("%1 | %2 | %3").arg(row->text(0), row->text(1), row->toolTip(1));
+        }
+    QCOMPARE(rows,
+             (QStringList{
+                 "Якість текстур | 1 | Ціле число від 0 до 4",
+                 "Режим вікна | 1 | Ціле число від 0 до 2",
+                 "Якість текстур | 1 | Ціле число від 0 до 4\n" + quality,
+                 "Пил з-під техніки | 0 | Виберіть 1 (увімк.) або 0 (вимк.)\n1 — увімкнено, 0 "
+                 "— вимкнено",
+                 "Дальність промальовки | 3 | Ціле число від 0 до 3\n0 — Ультра, 1 — "
+                 "Максимальна, 2 — Висока, 3 — Низька",
+                 "Якість MSAA | 2 | Це значення не редагується",
+                 "NEW_SWITCH_ENABLED | 1 | Рядкове значення (правило не визначено)\n1 — "
+                 "увімкнено, 0 — вимкнено",
+                 "Якість текстур | 4 | Ціле число від 0 до 4\n" + quality,
+             }));
+
+    // The cell's editor says it too, after its own hint.
+    tree->editItem(tree->topLevelItem(1)->child(0), 1);
+    auto* spin = tree->viewport()->findChild<QSpinBox*>();
+    QVERIFY(spin);
+    QCOMPARE(spin->toolTip(), "Ціле число від 0 до 4\n" + quality);
+    QCOMPARE(dialog.findChild<QLabel*>(QStringLiteral("meaningsLabel"))->text(),
+             QStringLiteral("Графіка: 0 — найвища якість, більше число — нижча якість; "
+                            "перемикачі: 1 — увімкнено, 0 — вимкнено."));
 }
 
 // Column 0 remembers the sizes it measured; each text and font must still get its own.

@@ -24,6 +24,7 @@ private slots:
     void read_edgeCases_data();
     void read_edgeCases();
     void read_realisticFile();
+    void read_placesSayWhatSavingCanWrite();
     void read_failures_data();
     void read_failures();
 
@@ -190,6 +191,44 @@ void ConfigEditorTest::read_edgeCases()
 
     QCOMPARE(lines(ConfigEditor().getFilteredSettings(local("case.xml"))), expected);
     QCOMPARE(readBytes(QStringLiteral("case.xml")), xml);
+}
+
+// An entry without activeOption reads as an empty value that saving has nowhere to write; an
+// empty activeOption is still a place. The places follow the settings one for one.
+void ConfigEditorTest::read_placesSayWhatSavingCanWrite()
+{
+    TestEnvironment env;
+    env.writeFile(QStringLiteral("places.xml"), R"(<root>
+  <scriptsPreferences>
+    <soundPrefs><masterVolume>0.8</masterVolume></soundPrefs>
+    <controlMode><arcadeMode><camera><sensitivity>0.3</sensitivity></camera></arcadeMode></controlMode>
+  </scriptsPreferences>
+  <graphicsPreferences>
+    <entry><label>LIGHTING_QUALITY</label></entry>
+    <graphicsSettingsVersion>3</graphicsSettingsVersion>
+    <entry><label>WATER_QUALITY</label><activeOption/></entry>
+    <entry><label>TEXTURE_QUALITY</label><activeOption>1</activeOption></entry>
+    <entry><label>LIGHTING_QUALITY</label><activeOption>2</activeOption></entry>
+  </graphicsPreferences>
+  <devicePreferences/>
+</root>)");
+    const ConfigEditor::ReadSettings read = ConfigEditor().readSettings(local("places.xml"));
+    const FilteredSettings& settings = read.settings;
+
+    QCOMPARE(settings, ConfigEditor().getFilteredSettings(local("places.xml")));
+    QCOMPARE(lines(settings), QStringList({
+                                  "Control Settings | arcadeMode/sensitivity = 0.3",
+                                  "Graphics Settings | graphicsSettingsVersion = 3",
+                                  "Graphics Settings | LIGHTING_QUALITY = ",
+                                  "Graphics Settings | WATER_QUALITY = ",
+                                  "Graphics Settings | TEXTURE_QUALITY = 1",
+                                  "Graphics Settings | LIGHTING_QUALITY = 2",
+                                  "Sound Settings | masterVolume = 0.8",
+                              }));
+    const SettingPlaces expected{{"Control Settings", {true}},
+                                 {"Graphics Settings", {true, false, true, true, true}},
+                                 {"Sound Settings", {true}}};
+    QVERIFY(read.writable == expected);
 }
 
 void ConfigEditorTest::read_realisticFile()

@@ -43,6 +43,8 @@ private slots:
     void warningBox_enterAndCloseMeanNo();
     void boxes_haveNoParentBlockTheApplicationAndShowPlainText();
     void texts_keepPercentSignsFromNameAndFile();
+    void replacingGameFile_refusesAFileWithoutRoot_data();
+    void replacingGameFile_refusesAFileWithoutRoot();
 };
 
 void ValidationGateTest::gate_data()
@@ -261,6 +263,79 @@ void ValidationGateTest::texts_keepPercentSignsFromNameAndFile()
                      "Приклади помилок значень:\n"
                      "- <fov>: '%3'. Очікується число.\n"
                      "\n\nПродовжити дію 'Дія %1'?"));
+}
+
+void ValidationGateTest::replacingGameFile_refusesAFileWithoutRoot_data()
+{
+    QTest::addColumn<bool>("replacing"); // the variant for replacing the game's file
+    QTest::addColumn<QByteArray>("xml");
+    QTest::addColumn<int>("answer");
+    QTest::addColumn<QString>("kind");
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<bool>("result");
+
+    const QString refused = "Не вдалося виконати дію 'Застосування конфігу'.\nФайл 'a.xml' не "
+                            "пройшов валідацію:\n";
+    const QByteArray noRoot = "<preferences><scriptsPreferences/></preferences>";
+    QTest::newRow("without root, replacing")
+        << true << noRoot << int(QMessageBox::Ok) << "critical"
+        << refused + "Відсутній кореневий елемент <root>." << false;
+    QTest::newRow("root nested in another element, replacing")
+        << true << QByteArray("<config><root/></config>") << int(QMessageBox::Ok) << "critical"
+        << refused + "Відсутній кореневий елемент <root>." << false;
+    // The gate itself still offers the findings, whatever is done with the file.
+    QTest::newRow("without root, the gate")
+        << false << noRoot << int(QMessageBox::Yes) << "warning"
+        << "Увага! Файл 'a.xml' містить попередження:\n\nXML: OK.\nСтруктура: Відсутній "
+           "кореневий елемент <root>.\nЗначення: Знайдено 1 потенційних проблем.\nПриклади "
+           "помилок значень:\n- Помилка: Відсутній <root> елемент для перевірки значень.\n\n\n"
+           "Продовжити дію 'Застосування конфігу'?"
+        << true;
+    // Anything else goes through the variant as through the gate.
+    QTest::newRow("missing section, replacing")
+        << true << preferencesWithout("devicePreferences") << int(QMessageBox::Yes) << "warning"
+        << "Увага! Файл 'a.xml' містить попередження:\n\nXML: OK.\nСтруктура: Відсутня секція "
+           "<devicePreferences>. \nЗначення: OK.\n\nПродовжити дію 'Застосування конфігу'?"
+        << true;
+    QTest::newRow("malformed, replacing")
+        << true << QByteArray("<root><a></root>") << int(QMessageBox::Ok) << "critical"
+        << refused + "Помилка XML: Start-end tags mismatch (позиція 11)" << false;
+    QTest::newRow("clean, replacing")
+        << true << cleanPreferences() << int(QMessageBox::NoButton) << ""
+        << "" << true;
+}
+
+void ValidationGateTest::replacingGameFile_refusesAFileWithoutRoot()
+{
+    QFETCH(bool, replacing);
+    QFETCH(QByteArray, xml);
+    QFETCH(int, answer);
+    QFETCH(QString, kind);
+    QFETCH(QString, text);
+    QFETCH(bool, result);
+    TestEnvironment env;
+    const QString path = env.writeFile(QStringLiteral("a.xml"), xml);
+    ModalResponder responder;
+    if (answer != QMessageBox::NoButton)
+        responder.press(static_cast<QMessageBox::StandardButton>(answer));
+
+    const FileValidator validator;
+    const std::string action = "Застосування конфігу";
+    QCOMPARE(replacing ? validator.validateBeforeReplacingGameFile(toPath(path), action, false)
+                       : validator.validateBeforeAction(toPath(path), action, false),
+             result);
+
+    QCOMPARE(responder.unexpected().size(), 0);
+    QCOMPARE(responder.pendingSteps(), 0);
+    QCOMPARE(responder.seen().size(), answer == QMessageBox::NoButton ? 0 : 1);
+    if (answer == QMessageBox::NoButton)
+        return;
+    const SeenBox& box = responder.seen().constFirst();
+    QCOMPARE(box.kind, kind);
+    QCOMPARE(box.title,
+             "Застосування конфігу - " +
+                 QString(kind == "critical" ? "Помилка валідації" : "Попередження валідації"));
+    QCOMPARE(box.text, text);
 }
 
 QTEST_MAIN(ValidationGateTest)
