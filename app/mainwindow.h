@@ -29,6 +29,11 @@ public:
     explicit MainWindow(QWidget* parent = nullptr);
     ~MainWindow() override;
 
+public slots:
+    // Keeps a copy of the game's file when it changed since the newest copy, and thins out the
+    // copies made so; main() runs it once the window is shown.
+    void saveStartupCopy();
+
 private slots:
     void onCheckFoldersClicked();
     void onCreateBackupClicked();
@@ -46,6 +51,7 @@ private slots:
     void onAIChatButtonClicked();
     void onApiKeysTriggered();
     void onCompareConfigTriggered();
+    void onBackupsTriggered();
     void onAboutTriggered();
     void onAboutQtTriggered();
     void onAIProposalReady(const QString& filePath);
@@ -67,6 +73,9 @@ private:
     void runLogged(const QString& openingText, const char* operation, const QString& closedText,
                    const std::function<void()>& show);
     QString selectBackupFile();
+    // Notes in the backups list why copy exists; a copy already noted keeps its first reason.
+    void recordBackupReason(const std::filesystem::path& copy, const QString& reason);
+    void pruneStartupCopies();
     // The restore command from its announcement on, for a backup the user has chosen.
     void restoreBackupFile(const QString& chosen);
     void reportRestoreFailure(const std::string& message);
