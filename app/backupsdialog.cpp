@@ -183,8 +183,10 @@ void BackupsDialog::reload()
     for (int r = 0; r < backupsTable->rowCount(); ++r) {
         const BackupRow& row = rows[static_cast<std::size_t>(r)];
         backupsTable->setItem(r, DateColumn, new QTableWidgetItem(row.time.toString(dateFormat)));
-        backupsTable->setItem(r, ReasonColumn,
-                              new QTableWidgetItem(reasons.value(row.name, unknown)));
+        // A long reason is cut at the column's edge; the whole of it shows on hovering.
+        auto* reason = new QTableWidgetItem(reasons.value(row.name, unknown));
+        reason->setToolTip(reason->text());
+        backupsTable->setItem(r, ReasonColumn, reason);
         backupsTable->setItem(r, FileColumn, new QTableWidgetItem(row.name));
         auto* size = new QTableWidgetItem(sizeText(row.size));
         size->setTextAlignment(Qt::AlignRight | Qt::AlignVCenter);

@@ -21,15 +21,15 @@ struct NamedCopy
 
 std::vector<NamedCopy> copiesIn(const fs::path& folder)
 {
+    // A folder that cannot be listed holds no copy to compare with or to prune.
     std::vector<NamedCopy> copies;
     std::error_code error;
-    if (!fs::is_directory(folder, error))
-        return copies;
-    for (const fs::directory_entry& entry : fs::directory_iterator(folder)) {
-        if (!entry.is_regular_file(error))
+    for (fs::directory_iterator it(folder, error), end; !error && it != end; it.increment(error)) {
+        std::error_code ignored;
+        if (!it->is_regular_file(ignored))
             continue;
-        if (auto name = parseBackupFileName(pathToUtf8(entry.path().filename())))
-            copies.push_back({entry.path(), *name});
+        if (auto name = parseBackupFileName(pathToUtf8(it->path().filename())))
+            copies.push_back({it->path(), *name});
     }
     return copies;
 }

@@ -114,9 +114,11 @@ void CompareCommandTest::menu_toolsComesAfterSettings()
     QCOMPARE(menus, (QStringList{"Налаштування", "Інструменти", "Довідка"}));
 
     const QMenu* tools = window.menuBar()->actions().at(1)->menu();
-    QCOMPARE(tools->actions().size(), 1);
+    QCOMPARE(tools->actions().size(), 2);
     QCOMPARE(tools->actions()[0]->text(), QStringLiteral("Порівняти з поточним конфігом..."));
     QCOMPARE(tools->actions()[0]->objectName(), QStringLiteral("compareConfigAction"));
+    QCOMPARE(tools->actions()[1]->text(), QStringLiteral("Резервні копії..."));
+    QCOMPARE(tools->actions()[1]->objectName(), QStringLiteral("backupsAction"));
 }
 
 void CompareCommandTest::compare_showsBothFilesWithoutTheGate_data()

@@ -385,7 +385,8 @@ void TestDialogCommands::menus_settingsToolsThenHelp()
     }
     QCOMPARE(menus,
              (QStringList{"Налаштування: Ключі API... (apiKeysAction)",
-                          "Інструменти: Порівняти з поточним конфігом... (compareConfigAction)",
+                          "Інструменти: Порівняти з поточним конфігом... (compareConfigAction), "
+                          "Резервні копії... (backupsAction)",
                           "Довідка: Про Tarnwick... (aboutAction), Про Qt... (aboutQtAction)"}));
 }
 
