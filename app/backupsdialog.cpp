@@ -22,28 +22,64 @@
 #include <QUrl>
 #include <QVBoxLayout>
 #include <algorithm>
+#include <optional>
 #include <utility>
 #include <vector>
 
 namespace {
 
+// A local time as its fields, so that rows sort and show without time-zone conversions: sorting a
+// thousand QDateTimes in local time costs more than filling the table.
+struct LocalStamp
+{
+    int year = 0, month = 0, day = 0, hour = 0, minute = 0, second = 0;
+
+    qint64 key() const
+    {
+        return ((((qint64(year) * 100 + month) * 100 + day) * 100 + hour) * 100 + minute) * 100 +
+               second;
+    }
+    QString text() const
+    {
+        return QString::asprintf("%02d.%02d.%04d %02d:%02d:%02d", day, month, year, hour, minute,
+                                 second);
+    }
+};
+
 struct BackupRow
 {
-    QDateTime time;
+    qint64 key = 0;
+    QString time;
     QString name;
     qint64 size = 0;
 };
 
-// The time in a name of the program's own pattern, or an invalid time for any other name.
-QDateTime timeInName(const QString& fileName)
+// The time in a name of the program's own pattern; empty for any other name.
+std::optional<LocalStamp> stampInName(const QString& fileName)
 {
     const auto parsed = parseBackupFileName(fileName.toStdString());
     if (!parsed)
-        return {};
-    const QString stamp = QString::fromStdString(parsed->stamp); // YYYY_MM_DD_HHMMSS
-    const QDate date(stamp.mid(0, 4).toInt(), stamp.mid(5, 2).toInt(), stamp.mid(8, 2).toInt());
-    const QTime time(stamp.mid(11, 2).toInt(), stamp.mid(13, 2).toInt(), stamp.mid(15, 2).toInt());
-    return QDateTime(date, time);
+        return std::nullopt;
+    const std::string& s = parsed->stamp; // YYYY_MM_DD_HHMMSS, digits checked
+    const auto number = [&s](std::size_t at, std::size_t length) {
+        int value = 0;
+        for (std::size_t i = at; i < at + length; ++i)
+            value = value * 10 + (s[i] - '0');
+        return value;
+    };
+    const LocalStamp stamp{number(0, 4),  number(5, 2),  number(8, 2),
+                           number(11, 2), number(13, 2), number(15, 2)};
+    if (!QDate::isValid(stamp.year, stamp.month, stamp.day) ||
+        !QTime::isValid(stamp.hour, stamp.minute, stamp.second))
+        return std::nullopt;
+    return stamp;
+}
+
+LocalStamp stampOf(const QDateTime& time)
+{
+    const QDate date = time.date();
+    const QTime clock = time.time();
+    return {date.year(), date.month(), date.day(), clock.hour(), clock.minute(), clock.second()};
 }
 
 std::vector<BackupRow> listBackups(const QString& folder)
@@ -53,13 +89,14 @@ std::vector<BackupRow> listBackups(const QString& folder)
     std::vector<BackupRow> rows;
     rows.reserve(static_cast<std::size_t>(entries.size()));
     for (const QFileInfo& entry : entries) {
-        BackupRow row{timeInName(entry.fileName()), entry.fileName(), entry.size()};
-        if (!row.time.isValid())
-            row.time = entry.lastModified();
-        rows.push_back(std::move(row));
+        const QString name = entry.fileName();
+        // Another name takes its time on disk, which only such names need to be asked for.
+        const std::optional<LocalStamp> inName = stampInName(name);
+        const LocalStamp stamp = inName ? *inName : stampOf(entry.lastModified());
+        rows.push_back({stamp.key(), stamp.text(), name, entry.size()});
     }
     std::sort(rows.begin(), rows.end(), [](const BackupRow& a, const BackupRow& b) {
-        return a.time != b.time ? a.time > b.time : a.name > b.name;
+        return a.key != b.key ? a.key > b.key : a.name > b.name;
     });
     return rows;
 }
@@ -175,14 +212,13 @@ void BackupsDialog::reload()
     const std::vector<BackupRow> rows = listBackups(folder_);
     const QHash<QString, QString> reasons = BackupIndex(output_).reasons();
     const QString unknown = backupreason::unknown();
-    const QString dateFormat = QStringLiteral("dd.MM.yyyy HH:mm:ss");
 
     backupsTable->setUpdatesEnabled(false);
     backupsTable->clearContents();
     backupsTable->setRowCount(static_cast<int>(rows.size()));
     for (int r = 0; r < backupsTable->rowCount(); ++r) {
         const BackupRow& row = rows[static_cast<std::size_t>(r)];
-        backupsTable->setItem(r, DateColumn, new QTableWidgetItem(row.time.toString(dateFormat)));
+        backupsTable->setItem(r, DateColumn, new QTableWidgetItem(row.time));
         // A long reason is cut at the column's edge; the whole of it shows on hovering.
         auto* reason = new QTableWidgetItem(reasons.value(row.name, unknown));
         reason->setToolTip(reason->text());

@@ -1,7 +1,7 @@
 // Opening the backups list on a folder of 1,000 copies against a bare QTableWidget filled with the
-// same 1,000 rows of texts formatted beforehand, from the same folder listing: reading the
-// names, the reasons index and the sizes, and the list's own sorting, should add little to what
-// the table itself costs, since no copy is ever read.
+// same 1,000 rows of texts formatted beforehand, after the same folder listing (names and sizes):
+// reading the reasons index, the times in the names, the list's own sorting and formatting should
+// add little to what the table itself costs, since no copy is ever read.
 #include "app/backupindex.h"
 #include "app/backupsdialog.h"
 #include "app/commandoutput.h"
@@ -84,6 +84,12 @@ void bareTable(benchmark::State& state, BackupFolder* backups)
         const QFileInfoList entries =
             QDir(backups->folder)
                 .entryInfoList({QStringLiteral("*.xml")}, QDir::Files, QDir::NoSort);
+        // The listing as a file manager's shows it: names and sizes. On Windows the sizes come
+        // with the names; elsewhere each costs a look at the file, on both sides alike.
+        qint64 bytes = 0;
+        for (const QFileInfo& entry : entries)
+            bytes += entry.size();
+        benchmark::DoNotOptimize(bytes);
         QTableWidget table(0, BackupsDialog::ColumnCount);
         table.setRowCount(static_cast<int>(entries.size()));
         for (int r = 0; r < backups->texts.size(); ++r)

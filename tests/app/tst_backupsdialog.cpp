@@ -168,14 +168,17 @@ void BackupsDialogTest::list_showsOwnNamesByTheirTimeNewestFirst()
     write(QStringLiteral("preferences_2024_03_02_080000_start_03.xml"), 1024 * 1024);
     write(QStringLiteral("notes.txt"), 10);
     QDir().mkpath(restoredConfigs() + QStringLiteral("/folder.xml"));
-    // Another name is placed by its time on disk, here between the two days.
-    const QString other = write(QStringLiteral("мій конфіг <1>.xml"), 100);
-    {
-        QFile file(other);
+    // Another name is placed by its time on disk, also one of the pattern with a day that does
+    // not exist.
+    const auto writeDated = [&write](const QString& name, const QDateTime& time) {
+        QFile file(write(name, 100));
         QVERIFY(file.open(QIODevice::ReadWrite));
-        QVERIFY(file.setFileTime(QDateTime(QDate(2024, 3, 2), QTime(7, 59, 58)),
-                                 QFileDevice::FileModificationTime));
-    }
+        QVERIFY(file.setFileTime(time, QFileDevice::FileModificationTime));
+    };
+    writeDated(QStringLiteral("мій конфіг <1>.xml"),
+               QDateTime(QDate(2024, 3, 2), QTime(7, 59, 58)));
+    writeDated(QStringLiteral("preferences_2024_02_30_120000.xml"),
+               QDateTime(QDate(2024, 2, 28), QTime(9, 0)));
     writeIndex({{"preferences_2024_03_01_235959.xml", "Вручну"},
                 {"preferences_2024_03_02_080000_start.xml", "Під час запуску"},
                 {"preferences_1999_01_01_000000.xml", "Вручну"}});
@@ -189,16 +192,16 @@ void BackupsDialogTest::list_showsOwnNamesByTheirTimeNewestFirst()
     for (int c = 0; c < table->columnCount(); ++c)
         headers << table->horizontalHeaderItem(c)->text();
     QCOMPARE(headers, QStringList({"Дата й час", "Причина", "Файл", "Розмір"}));
-    QCOMPARE(
-        tableRows(&dialog),
-        QList<QStringList>(
-            {{"02.03.2024 08:00:00", "—", "preferences_2024_03_02_080000_start_03.xml",
-              "1024.0 КБ"},
-             {"02.03.2024 08:00:00", "Під час запуску", "preferences_2024_03_02_080000_start.xml",
-              "1.5 КБ"},
-             {"02.03.2024 07:59:58", "—", "мій конфіг <1>.xml", "0.1 КБ"},
-             {"01.03.2024 23:59:59", "—", "preferences_2024_03_01_235959_02.xml", "0.0 КБ"},
-             {"01.03.2024 23:59:59", "Вручну", "preferences_2024_03_01_235959.xml", "12.4 КБ"}}));
+    QCOMPARE(tableRows(&dialog),
+             QList<QStringList>(
+                 {{"02.03.2024 08:00:00", "—", "preferences_2024_03_02_080000_start_03.xml",
+                   "1024.0 КБ"},
+                  {"02.03.2024 08:00:00", "Під час запуску",
+                   "preferences_2024_03_02_080000_start.xml", "1.5 КБ"},
+                  {"02.03.2024 07:59:58", "—", "мій конфіг <1>.xml", "0.1 КБ"},
+                  {"01.03.2024 23:59:59", "—", "preferences_2024_03_01_235959_02.xml", "0.0 КБ"},
+                  {"01.03.2024 23:59:59", "Вручну", "preferences_2024_03_01_235959.xml", "12.4 КБ"},
+                  {"28.02.2024 09:00:00", "—", "preferences_2024_02_30_120000.xml", "0.1 КБ"}}));
     QVERIFY(dialog.findChild<QLabel*>(QStringLiteral("emptyLabel"))->isHidden());
     QCOMPARE(table->selectionBehavior(), QAbstractItemView::SelectRows);
     QCOMPARE(table->selectionMode(), QAbstractItemView::SingleSelection);
