@@ -11,6 +11,11 @@ CommandOutput::CommandOutput(QWidget* boxParent, std::function<void(const QStrin
 {
 }
 
+CommandOutput CommandOutput::withBoxParent(QWidget* boxParent) const
+{
+    return CommandOutput(boxParent, logLine_, logger_);
+}
+
 void CommandOutput::log(const QString& line) const
 {
     logLine_(line);

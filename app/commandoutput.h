@@ -24,6 +24,8 @@ public:
                 const std::string& operation, const std::string& details) const;
 
     QWidget* boxParent() const { return boxParent_; }
+    // The same log area and operation log, with boxes over another window (a dialog of its own).
+    CommandOutput withBoxParent(QWidget* boxParent) const;
 
 private:
     QWidget* boxParent_;

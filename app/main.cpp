@@ -58,5 +58,6 @@ int main(int argc, char* argv[])
     MainWindow window;
     window.setWindowTitle(QStringLiteral("Tarnwick"));
     window.show();
+    window.saveStartupCopy();
     return application.exec();
 }

@@ -1,16 +1,21 @@
 #include "app/mainwindow.h"
 
+#include "app/backupindex.h"
+#include "app/backupsdialog.h"
 #include "app/configcomparedialog.h"
 #include "app/gamefilereplacement.h"
 #include "app/helpdialog.h"
 #include "app/settingsexport.h"
 #include "app/settingsview.h"
+#include "app/startupcopysettings.h"
 #include "assistant/aichatdialog.h"
 #include "editor/configeditdialog.h"
 #include "services/apikeysdialog.h"
 #include "stats/statsdialog.h"
 #include "storage/pathtext.h"
+#include "storage/restorepoint.h"
 #include "storage/safewrite.h"
+#include "storage/startupcopies.h"
 #include "tarnwick/version.h"
 #include "ui_mainwindow.h"
 #include "validation/plainmessagebox.h"
@@ -188,17 +193,71 @@ QString MainWindow::selectFileInBackups(const QString& caption)
                                         QStringLiteral("XML files (*.xml)"));
 }
 
+void MainWindow::recordBackupReason(const std::filesystem::path& copy, const QString& reason)
+{
+    BackupIndex(output_).record(copy, reason);
+}
+
+void MainWindow::saveStartupCopy()
+{
+    if (!startupcopysettings::enabled())
+        return;
+    StartupCopy copy;
+    try {
+        copy = ::saveStartupCopy(configManager_.getCurrentGameConfigPath());
+    } catch (const std::exception& error) {
+        appendLog(QStringLiteral("Не вдалося зберегти копію під час запуску: %1")
+                      .arg(QString::fromUtf8(error.what())));
+        logger_.logOperation("Application::StartupCopy", false, error.what());
+        return;
+    }
+    if (copy.status == StartupCopyStatus::Damaged) {
+        appendLog(QStringLiteral(
+            "Копію під час запуску не збережено: файл налаштувань гри пошкоджений."));
+        return;
+    }
+    if (copy.status != StartupCopyStatus::Saved)
+        return;
+    const std::string name = pathToUtf8(copy.file.filename());
+    appendLog(
+        QStringLiteral("Збережено копію під час запуску: %1").arg(QString::fromStdString(name)));
+    logger_.logOperation("Application::StartupCopy", true, name);
+    recordBackupReason(copy.file, backupreason::atStart());
+    pruneStartupCopies();
+}
+
+void MainWindow::pruneStartupCopies()
+{
+    const std::vector<PrunedCopy> pruned =
+        ::pruneStartupCopies(backupFolder(), startupcopysettings::kept());
+    BackupIndex index(output_);
+    for (const PrunedCopy& copy : pruned) {
+        const std::string name = pathToUtf8(copy.file.filename());
+        const QString shown = QString::fromStdString(name);
+        if (copy.error.empty()) {
+            appendLog(QStringLiteral("Видалено стару копію запуску: %1").arg(shown));
+            logger_.logOperation("Application::StartupCopyPrune", true, name);
+            index.forget(shown);
+        } else {
+            appendLog(QStringLiteral("Не вдалося видалити стару копію запуску: %1").arg(shown));
+            logger_.logOperation("Application::StartupCopyPrune", false, name + ": " + copy.error);
+        }
+    }
+}
+
 void MainWindow::onCreateBackupClicked()
 {
     appendLog(QStringLiteral("Створення резервної копії..."));
     logger_.logOperation("MainWindow::CreateBackup", true, "Starting backup process");
     try {
-        const std::string backupName = pathToUtf8(backupManager_.createBackup().filename());
+        const std::filesystem::path backup = backupManager_.createBackup();
+        const std::string backupName = pathToUtf8(backup.filename());
         const QString text = QStringLiteral("Резервну копію успішно створено: %1")
                                  .arg(QString::fromStdString(backupName));
         appendLog(text);
         showMessage(QStringLiteral("Резервне копіювання"), text, false);
         logger_.logOperation("BackupManager::createBackup", true, backupName);
+        recordBackupReason(backup, backupreason::manual());
     } catch (const std::exception& error) {
         const QString text = QStringLiteral("Помилка створення резервної копії: %1")
                                  .arg(QString::fromUtf8(error.what()));
@@ -270,9 +329,11 @@ bool MainWindow::restoreBackupFile(const QString& chosen)
     texts.successText = QStringLiteral("Конфігурацію успішно відновлено з: %1").arg(name);
     texts.successTitle = QStringLiteral("Відновлення завершено");
     texts.successDetails = nameUtf8;
-    return replaceGameFileAndReport(
-               output_, [&] { return backupManager_.restoreBackup(backupFile); }, texts)
-        .replaced;
+    const ReplaceOutcome outcome = replaceGameFileAndReport(
+        output_, [&] { return backupManager_.restoreBackup(backupFile); }, texts);
+    if (!outcome.restorePoint.empty())
+        recordBackupReason(outcome.restorePoint, backupreason::beforeRestore(name));
+    return outcome.replaced;
 }
 
 void MainWindow::onSetUsernameClicked()
@@ -592,9 +653,11 @@ bool MainWindow::applyUserConfig(const QString& chosen)
     texts.successText = QStringLiteral("Конфіг '%1' успішно застосовано до гри.").arg(name);
     texts.successTitle = QStringLiteral("Застосування конфігу");
     texts.successDetails = nameUtf8;
-    return replaceGameFileAndReport(
-               output_, [&] { return configManager_.applyConfig(userConfig); }, texts)
-        .replaced;
+    const ReplaceOutcome outcome = replaceGameFileAndReport(
+        output_, [&] { return configManager_.applyConfig(userConfig); }, texts);
+    if (!outcome.restorePoint.empty())
+        recordBackupReason(outcome.restorePoint, backupreason::beforeApply(name));
+    return outcome.replaced;
 }
 
 void MainWindow::onCheckCurrentConfigClicked()
@@ -783,6 +846,22 @@ void MainWindow::setupToolsMenu()
         toolsMenu->addAction(QStringLiteral("Експортувати налаштування без особистих даних..."));
     exportAction->setObjectName(QStringLiteral("exportSettingsAction"));
     connect(exportAction, &QAction::triggered, this, &MainWindow::onExportSettingsTriggered);
+    QAction* backupsAction = toolsMenu->addAction(QStringLiteral("Резервні копії..."));
+    backupsAction->setObjectName(QStringLiteral("backupsAction"));
+    connect(backupsAction, &QAction::triggered, this, &MainWindow::onBackupsTriggered);
+}
+
+void MainWindow::onBackupsTriggered()
+{
+    runLogged(QStringLiteral("Відкриття списку резервних копій..."), "MainWindow::ShowBackups",
+              QStringLiteral("Список резервних копій закрито."), [this] {
+                  BackupsDialog dialog(output_, this);
+                  connect(&dialog, &BackupsDialog::compareRequested, this,
+                          &MainWindow::compareBackupFile);
+                  connect(&dialog, &BackupsDialog::restoreRequested, this,
+                          &MainWindow::restoreBackupFile);
+                  dialog.exec();
+              });
 }
 
 static const char* const compareFileSystemPrefix =
@@ -873,6 +952,9 @@ ComparisonOutcome MainWindow::compareWithGameConfig(const QString& chosen,
     ComparisonOutcome outcome;
     if (result == ConfigCompareDialog::TransferRequested && !checked.empty()) {
         outcome.transfer = transferSettings(output_, configEditor_, gameFile, name, checked);
+        const std::filesystem::path& restorePoint = outcome.transfer->replacement.restorePoint;
+        if (!restorePoint.empty())
+            recordBackupReason(restorePoint, backupreason::beforeTransfer(name));
         if (outcome.transfer->transferred)
             outcome.action = ComparisonOutcome::Action::TransferredSettings;
     } else if (result == QDialog::Accepted) {

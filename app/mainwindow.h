@@ -63,6 +63,11 @@ public:
     void reportAIProposalApplied();
     void reportAIProposalTransferred(int count);
 
+public slots:
+    // Keeps a copy of the game's file when it changed since the newest copy, and thins out the
+    // copies made so; main() runs it once the window is shown.
+    void saveStartupCopy();
+
 private slots:
     void onCheckFoldersClicked();
     void onCreateBackupClicked();
@@ -82,6 +87,7 @@ private slots:
     void onCompareConfigTriggered();
     void onCompareBackupTriggered();
     void onExportSettingsTriggered();
+    void onBackupsTriggered();
     void onAboutTriggered();
     void onAboutQtTriggered();
     void onAIProposalReady(const QString& filePath);
@@ -104,6 +110,9 @@ private:
                    const std::function<void()>& show);
     QString selectBackupFile();
     QString selectFileInBackups(const QString& caption);
+    // Notes in the backups list why copy exists; a copy already noted keeps its first reason.
+    void recordBackupReason(const std::filesystem::path& copy, const QString& reason);
+    void pruneStartupCopies();
     void reportRestoreFailure(const std::string& message);
     void displayFilteredSettings(const std::filesystem::path& filePath,
                                  const std::string& titlePrefix);

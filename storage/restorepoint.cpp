@@ -32,7 +32,44 @@ bool holdsBytes(const fs::path& file, const std::string& bytes)
 
 } // namespace
 
-fs::path storeInBackupFolder(const std::string& bytes)
+std::optional<BackupFileName> parseBackupFileName(const std::string& fileName)
+{
+    static const std::string prefix = "preferences_";
+    static const std::string extension = ".xml";
+    // The stamp's shape: digits with underscores at these offsets.
+    static const std::string stampShape = "dddd_dd_dd_dddddd";
+    const auto isDigit = [](char c) { return c >= '0' && c <= '9'; };
+    if (fileName.size() < prefix.size() + stampShape.size() + extension.size() ||
+        fileName.compare(0, prefix.size(), prefix) != 0 ||
+        fileName.compare(fileName.size() - extension.size(), extension.size(), extension) != 0)
+        return std::nullopt;
+
+    BackupFileName parsed;
+    parsed.stamp = fileName.substr(prefix.size(), stampShape.size());
+    for (std::size_t i = 0; i < stampShape.size(); ++i) {
+        const char c = parsed.stamp[i];
+        if (stampShape[i] == 'd' ? !isDigit(c) : c != '_')
+            return std::nullopt;
+    }
+    std::string rest = fileName.substr(prefix.size() + stampShape.size());
+    rest.resize(rest.size() - extension.size());
+    const std::string start = kStartupCopySuffix;
+    if (rest.compare(0, start.size(), start) == 0) {
+        parsed.atStart = true;
+        rest.erase(0, start.size());
+    }
+    if (rest.empty())
+        return parsed;
+    // The numbers writeNewNumberedFile gives a taken name: _02 ... _99.
+    if (rest.size() != 3 || rest[0] != '_' || !isDigit(rest[1]) || !isDigit(rest[2]))
+        return std::nullopt;
+    parsed.number = (rest[1] - '0') * 10 + (rest[2] - '0');
+    if (parsed.number < 2)
+        return std::nullopt;
+    return parsed;
+}
+
+fs::path storeInBackupFolder(const std::string& bytes, const std::string& suffix)
 {
     const fs::path folder = backupFolder();
     const std::string stamp = backupTimeStamp();
@@ -42,7 +79,7 @@ fs::path storeInBackupFolder(const std::string& bytes)
             createdFolder = fs::create_directories(folder);
         // A file there with these very bytes already is the copy.
         return writeNewNumberedFile(
-            folder, "preferences_" + stamp, ".xml", bytes,
+            folder, "preferences_" + stamp + suffix, ".xml", bytes,
             [&bytes](const fs::path& taken) { return holdsBytes(taken, bytes); });
     } catch (...) {
         if (createdFolder) {

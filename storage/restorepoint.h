@@ -1,6 +1,7 @@
 #pragma once
 
 #include <filesystem>
+#include <optional>
 #include <string>
 
 // Backups live in the absolute "Restored Configs" folder of the working directory, each named
@@ -8,14 +9,28 @@
 std::filesystem::path backupFolder();
 std::string backupTimeStamp();
 
-// Keeps bytes in the backup folder (made when missing) under the name of this second and returns
-// the file's path. Never overwrites another file, also not one that another program creates
-// meanwhile: when the name of this second is taken by a file with other bytes, the copy goes to
-// the first free one of preferences_<stamp>_02.xml ... _99.xml, which still sort by time; a file
-// there with the same bytes already is the copy. Throws std::filesystem::filesystem_error
-// (std::errc::file_exists when every name of the second is taken), and then removes the folder
-// when it made it.
-std::filesystem::path storeInBackupFolder(const std::string& bytes);
+// What a name of the backup folder's own pattern tells: preferences_YYYY_MM_DD_HHMMSS, then
+// nothing, _NN, _start or _start_NN, then .xml.
+struct BackupFileName
+{
+    std::string stamp; // YYYY_MM_DD_HHMMSS, as backupTimeStamp gives it
+    int number = 1;    // NN, 1 when the name has none
+    bool atStart = false;
+};
+// Empty for any other name (also the player's own "my_start.xml").
+std::optional<BackupFileName> parseBackupFileName(const std::string& fileName);
+
+// The suffix of the copies made at start-up, after the time stamp.
+inline constexpr char kStartupCopySuffix[] = "_start";
+
+// Keeps bytes in the backup folder (made when missing) under the name of this second, with
+// suffix after the stamp, and returns the file's path. Never overwrites another file, also not one
+// that another program creates meanwhile: when the name of this second is taken by a file with
+// other bytes, the copy goes to the first free one of preferences_<stamp><suffix>_02.xml ...
+// _99.xml, which still sort by time; a file there with the same bytes already is the copy. Throws
+// std::filesystem::filesystem_error (std::errc::file_exists when every name of the second is
+// taken), and then removes the folder when it made it.
+std::filesystem::path storeInBackupFolder(const std::string& bytes, const std::string& suffix = {});
 
 // Copies the game's file into the backup folder, as storeInBackupFolder does, before something
 // replaces it, so that the replacement can be undone by restoring that copy. Returns the copy's

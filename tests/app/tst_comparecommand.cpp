@@ -121,7 +121,8 @@ void CompareCommandTest::menu_toolsComesAfterSettings()
         actions,
         (QStringList{"compareConfigAction|Порівняти з поточним конфігом...",
                      "compareBackupAction|Порівняти резервну копію з поточним конфігом...",
-                     "exportSettingsAction|Експортувати налаштування без особистих даних..."}));
+                     "exportSettingsAction|Експортувати налаштування без особистих даних...",
+                     "backupsAction|Резервні копії..."}));
 }
 
 void CompareCommandTest::compare_showsBothFilesWithoutTheGate_data()

@@ -388,7 +388,8 @@ void TestDialogCommands::menus_settingsToolsThenHelp()
                           "Інструменти: Порівняти з поточним конфігом... (compareConfigAction), "
                           "Порівняти резервну копію з поточним конфігом... (compareBackupAction), "
                           "Експортувати налаштування без особистих даних... "
-                          "(exportSettingsAction)",
+                          "(exportSettingsAction), "
+                          "Резервні копії... (backupsAction)",
                           "Довідка: Про Tarnwick... (aboutAction), Про Qt... (aboutQtAction)"}));
 }
 

@@ -1,0 +1,138 @@
+#include "app/backupindex.h"
+
+#include "app/commandoutput.h"
+#include "storage/pathtext.h"
+#include "storage/safewrite.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <exception>
+
+namespace backupreason {
+
+QString manual()
+{
+    return QStringLiteral("Вручну");
+}
+
+QString beforeApply(const QString& appliedFile)
+{
+    return QStringLiteral("Перед застосуванням: %1").arg(appliedFile);
+}
+
+QString beforeRestore(const QString& restoredFile)
+{
+    return QStringLiteral("Перед відновленням: %1").arg(restoredFile);
+}
+
+QString beforeTransfer(const QString& sourceFile)
+{
+    return QStringLiteral("Перед перенесенням налаштувань: %1").arg(sourceFile);
+}
+
+QString atStart()
+{
+    return QStringLiteral("Під час запуску");
+}
+
+QString unknown()
+{
+    return QStringLiteral("—");
+}
+
+} // namespace backupreason
+
+namespace {
+
+const QLatin1String copiesKey("copies");
+
+} // namespace
+
+BackupIndex::BackupIndex(const CommandOutput& output) : output_(output) {}
+
+QString BackupIndex::filePath()
+{
+    return QDir::current().absoluteFilePath(QStringLiteral("User Data/backups.json"));
+}
+
+QHash<QString, QString> BackupIndex::reasons() const
+{
+    return load().value_or(QHash<QString, QString>());
+}
+
+void BackupIndex::record(const std::filesystem::path& copy, const QString& reason) const
+{
+    std::optional<QHash<QString, QString>> reasons = load();
+    if (!reasons)
+        return;
+    const QString name = QString::fromStdString(pathToUtf8(copy.filename()));
+    if (reasons->contains(name))
+        return;
+    reasons->insert(name, reason);
+    save(*reasons);
+}
+
+void BackupIndex::forget(const QString& fileName) const
+{
+    std::optional<QHash<QString, QString>> reasons = load();
+    if (reasons && reasons->remove(fileName) > 0)
+        save(*reasons);
+}
+
+std::optional<QHash<QString, QString>> BackupIndex::load() const
+{
+    const QString path = filePath();
+    QFile file(path);
+    if (!file.exists())
+        return QHash<QString, QString>();
+    if (!file.open(QIODevice::ReadOnly)) {
+        // Writing afresh now would drop reasons that are only out of reach for a moment.
+        reportWriteFailure(file.errorString());
+        return std::nullopt;
+    }
+    QJsonParseError error;
+    const QJsonDocument document = QJsonDocument::fromJson(file.readAll(), &error);
+    file.close();
+    const QJsonValue copies = document.object().value(copiesKey);
+    if (error.error != QJsonParseError::NoError || !document.isObject() || !copies.isObject()) {
+        const QString aside = path + QStringLiteral(".bad");
+        QFile::remove(aside);
+        QFile::rename(path, aside);
+        output_.log(QStringLiteral(
+            "Список причин резервних копій пошкоджений: збережено як backups.json.bad."));
+        return QHash<QString, QString>();
+    }
+    QHash<QString, QString> reasons;
+    const QJsonObject object = copies.toObject();
+    for (auto it = object.begin(); it != object.end(); ++it)
+        if (it.value().isString())
+            reasons.insert(it.key(), it.value().toString());
+    return reasons;
+}
+
+void BackupIndex::save(const QHash<QString, QString>& reasons) const
+{
+    QJsonObject copies;
+    for (auto it = reasons.begin(); it != reasons.end(); ++it)
+        copies.insert(it.key(), it.value());
+    QJsonObject root;
+    root.insert(copiesKey, copies);
+    const QByteArray bytes = QJsonDocument(root).toJson(QJsonDocument::Indented);
+    try {
+        const QString path = filePath();
+        QDir().mkpath(QFileInfo(path).absolutePath());
+        writeFileReplacing(utf8ToPath(path.toStdString()),
+                           std::string_view(bytes.constData(), static_cast<size_t>(bytes.size())));
+    } catch (const std::exception& error) {
+        reportWriteFailure(QString::fromUtf8(error.what()));
+    }
+}
+
+void BackupIndex::reportWriteFailure(const QString& reason) const
+{
+    output_.log(
+        QStringLiteral("Не вдалося записати список причин резервних копій: %1").arg(reason));
+}

@@ -1,0 +1,44 @@
+#pragma once
+
+#include <QHash>
+#include <QString>
+#include <filesystem>
+#include <optional>
+
+class CommandOutput;
+
+// Why each copy in "Restored Configs" exists, in the words the backups list shows.
+namespace backupreason {
+QString manual();
+QString beforeApply(const QString& appliedFile);
+QString beforeRestore(const QString& restoredFile);
+QString beforeTransfer(const QString& sourceFile);
+QString atStart();
+// A file the program has no record of.
+QString unknown();
+} // namespace backupreason
+
+// The reasons by file name, kept in "User Data/backups.json" of the working directory. Losing the
+// index loses only the reasons, so its troubles are lines in the log, never a failed command: a
+// damaged index is kept aside as backups.json.bad and started afresh.
+class BackupIndex
+{
+public:
+    explicit BackupIndex(const CommandOutput& output);
+
+    static QString filePath();
+
+    // Every recorded reason by file name.
+    QHash<QString, QString> reasons() const;
+    // Records why copy exists; a file already recorded keeps its first reason.
+    void record(const std::filesystem::path& copy, const QString& reason) const;
+    void forget(const QString& fileName) const;
+
+private:
+    // Empty when the index exists but cannot be read (the failure is logged).
+    std::optional<QHash<QString, QString>> load() const;
+    void save(const QHash<QString, QString>& reasons) const;
+    void reportWriteFailure(const QString& reason) const;
+
+    const CommandOutput& output_;
+};

@@ -1,0 +1,303 @@
+#include "app/backupsdialog.h"
+
+#include "app/backupindex.h"
+#include "app/startupcopysettings.h"
+#include "storage/pathtext.h"
+#include "storage/restorepoint.h"
+#include "validation/plainmessagebox.h"
+
+#include <QCheckBox>
+#include <QDateTime>
+#include <QDesktopServices>
+#include <QDialogButtonBox>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QHBoxLayout>
+#include <QHeaderView>
+#include <QLabel>
+#include <QPushButton>
+#include <QSpinBox>
+#include <QTableWidget>
+#include <QUrl>
+#include <QVBoxLayout>
+#include <algorithm>
+#include <optional>
+#include <utility>
+#include <vector>
+
+namespace {
+
+// A local time as its fields, so that rows sort and show without time-zone conversions: sorting a
+// thousand QDateTimes in local time costs more than filling the table.
+struct LocalStamp
+{
+    int year = 0, month = 0, day = 0, hour = 0, minute = 0, second = 0;
+
+    qint64 key() const
+    {
+        return ((((qint64(year) * 100 + month) * 100 + day) * 100 + hour) * 100 + minute) * 100 +
+               second;
+    }
+    QString text() const
+    {
+        return QString::asprintf("%02d.%02d.%04d %02d:%02d:%02d", day, month, year, hour, minute,
+                                 second);
+    }
+};
+
+struct BackupRow
+{
+    qint64 key = 0;
+    QString time;
+    QString name;
+    qint64 size = 0;
+};
+
+// The time in a name of the program's own pattern; empty for any other name.
+std::optional<LocalStamp> stampInName(const QString& fileName)
+{
+    const auto parsed = parseBackupFileName(fileName.toStdString());
+    if (!parsed)
+        return std::nullopt;
+    const std::string& s = parsed->stamp; // YYYY_MM_DD_HHMMSS, digits checked
+    const auto number = [&s](std::size_t at, std::size_t length) {
+        int value = 0;
+        for (std::size_t i = at; i < at + length; ++i)
+            value = value * 10 + (s[i] - '0');
+        return value;
+    };
+    const LocalStamp stamp{number(0, 4),  number(5, 2),  number(8, 2),
+                           number(11, 2), number(13, 2), number(15, 2)};
+    if (!QDate::isValid(stamp.year, stamp.month, stamp.day) ||
+        !QTime::isValid(stamp.hour, stamp.minute, stamp.second))
+        return std::nullopt;
+    return stamp;
+}
+
+LocalStamp stampOf(const QDateTime& time)
+{
+    const QDate date = time.date();
+    const QTime clock = time.time();
+    return {date.year(), date.month(), date.day(), clock.hour(), clock.minute(), clock.second()};
+}
+
+std::vector<BackupRow> listBackups(const QString& folder)
+{
+    const QFileInfoList entries = QDir(folder).entryInfoList(
+        {QStringLiteral("*.xml")}, QDir::Files | QDir::Hidden | QDir::System, QDir::NoSort);
+    std::vector<BackupRow> rows;
+    rows.reserve(static_cast<std::size_t>(entries.size()));
+    for (const QFileInfo& entry : entries) {
+        const QString name = entry.fileName();
+        // Another name takes its time on disk, which only such names need to be asked for.
+        const std::optional<LocalStamp> inName = stampInName(name);
+        const LocalStamp stamp = inName ? *inName : stampOf(entry.lastModified());
+        rows.push_back({stamp.key(), stamp.text(), name, entry.size()});
+    }
+    std::sort(rows.begin(), rows.end(), [](const BackupRow& a, const BackupRow& b) {
+        return a.key != b.key ? a.key > b.key : a.name > b.name;
+    });
+    return rows;
+}
+
+QString sizeText(qint64 bytes)
+{
+    return QString::number(static_cast<double>(bytes) / 1024.0, 'f', 1) + QStringLiteral(" КБ");
+}
+
+} // namespace
+
+BackupsDialog::BackupsDialog(const CommandOutput& output, QWidget* parent)
+    : QDialog(parent), output_(output.withBoxParent(this)),
+      folder_(QDir::fromNativeSeparators(QString::fromStdString(pathToUtf8(backupFolder())))),
+      folderOpener_(
+          [](const QString& folder) { QDesktopServices::openUrl(QUrl::fromLocalFile(folder)); })
+{
+    setWindowTitle(QStringLiteral("Резервні копії"));
+    setModal(true);
+    resize(920, 520);
+
+    backupsTable = new QTableWidget(0, ColumnCount, this);
+    backupsTable->setObjectName(QStringLiteral("backupsTable"));
+    backupsTable->setHorizontalHeaderLabels({QStringLiteral("Дата й час"),
+                                             QStringLiteral("Причина"), QStringLiteral("Файл"),
+                                             QStringLiteral("Розмір")});
+    backupsTable->setSelectionBehavior(QAbstractItemView::SelectRows);
+    backupsTable->setSelectionMode(QAbstractItemView::SingleSelection);
+    backupsTable->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    backupsTable->verticalHeader()->hide();
+    backupsTable->setWordWrap(false);
+    // Widths from sample texts: measuring every row would cost as much as filling them.
+    const QFontMetrics metrics = backupsTable->fontMetrics();
+    const int padding = 24;
+    QHeaderView* header = backupsTable->horizontalHeader();
+    header->resizeSection(
+        DateColumn, metrics.horizontalAdvance(QStringLiteral("00.00.0000 00:00:00")) + padding);
+    header->resizeSection(FileColumn, metrics.horizontalAdvance(QStringLiteral(
+                                          "preferences_0000_00_00_000000_start_00.xml")) +
+                                          padding);
+    header->resizeSection(SizeColumn,
+                          metrics.horizontalAdvance(QStringLiteral("0000.0 КБ")) + padding);
+    header->setSectionResizeMode(ReasonColumn, QHeaderView::Stretch);
+
+    emptyLabel = new QLabel(QStringLiteral("Резервних копій ще немає."), this);
+    emptyLabel->setObjectName(QStringLiteral("emptyLabel"));
+
+    compareBackupButton = new QPushButton(QStringLiteral("Порівняти з поточним конфігом"), this);
+    compareBackupButton->setObjectName(QStringLiteral("compareBackupButton"));
+    restoreSelectedButton = new QPushButton(QStringLiteral("Відновити"), this);
+    restoreSelectedButton->setObjectName(QStringLiteral("restoreSelectedButton"));
+    deleteBackupButton = new QPushButton(QStringLiteral("Видалити"), this);
+    deleteBackupButton->setObjectName(QStringLiteral("deleteBackupButton"));
+    openFolderButton = new QPushButton(QStringLiteral("Відкрити папку"), this);
+    openFolderButton->setObjectName(QStringLiteral("openFolderButton"));
+    auto* closeButton = new QPushButton(QStringLiteral("Закрити"), this);
+    closeButton->setObjectName(QStringLiteral("closeButton"));
+
+    startupCopyCheckBox = new QCheckBox(
+        QStringLiteral("Зберігати копію під час запуску, якщо файл гри змінився"), this);
+    startupCopyCheckBox->setObjectName(QStringLiteral("startupCopyCheckBox"));
+    startupCopyCheckBox->setChecked(startupcopysettings::enabled());
+    keepStartupCopiesSpinBox = new QSpinBox(this);
+    keepStartupCopiesSpinBox->setObjectName(QStringLiteral("keepStartupCopiesSpinBox"));
+    keepStartupCopiesSpinBox->setRange(startupcopysettings::kMinimumKept,
+                                       startupcopysettings::kMaximumKept);
+    keepStartupCopiesSpinBox->setValue(startupcopysettings::kept());
+    auto* keepLabel = new QLabel(QStringLiteral("Зберігати копій запуску:"), this);
+    keepLabel->setBuddy(keepStartupCopiesSpinBox);
+
+    auto* buttons = new QHBoxLayout;
+    buttons->addWidget(compareBackupButton);
+    buttons->addWidget(restoreSelectedButton);
+    buttons->addWidget(deleteBackupButton);
+    buttons->addStretch();
+    buttons->addWidget(openFolderButton);
+    auto* settings = new QHBoxLayout;
+    settings->addWidget(startupCopyCheckBox);
+    settings->addStretch();
+    settings->addWidget(keepLabel);
+    settings->addWidget(keepStartupCopiesSpinBox);
+    auto* closing = new QHBoxLayout;
+    closing->addStretch();
+    closing->addWidget(closeButton);
+    auto* layout = new QVBoxLayout(this);
+    layout->addWidget(backupsTable);
+    layout->addWidget(emptyLabel);
+    layout->addLayout(buttons);
+    layout->addLayout(settings);
+    layout->addLayout(closing);
+
+    connect(backupsTable, &QTableWidget::itemSelectionChanged, this, &BackupsDialog::updateButtons);
+    connect(backupsTable, &QTableWidget::cellDoubleClicked, this, [this] { compareSelected(); });
+    connect(compareBackupButton, &QPushButton::clicked, this, &BackupsDialog::compareSelected);
+    connect(restoreSelectedButton, &QPushButton::clicked, this, &BackupsDialog::restoreSelected);
+    connect(deleteBackupButton, &QPushButton::clicked, this, &BackupsDialog::deleteSelected);
+    connect(openFolderButton, &QPushButton::clicked, this, &BackupsDialog::openFolder);
+    connect(closeButton, &QPushButton::clicked, this, &QDialog::accept);
+    connect(startupCopyCheckBox, &QCheckBox::toggled, this, &startupcopysettings::setEnabled);
+    connect(keepStartupCopiesSpinBox, qOverload<int>(&QSpinBox::valueChanged), this,
+            &startupcopysettings::setKept);
+
+    reload();
+}
+
+void BackupsDialog::setFolderOpener(std::function<void(const QString&)> opener)
+{
+    folderOpener_ = std::move(opener);
+}
+
+void BackupsDialog::reload()
+{
+    const std::vector<BackupRow> rows = listBackups(folder_);
+    const QHash<QString, QString> reasons = BackupIndex(output_).reasons();
+    const QString unknown = backupreason::unknown();
+
+    backupsTable->setUpdatesEnabled(false);
+    backupsTable->clearContents();
+    backupsTable->setRowCount(static_cast<int>(rows.size()));
+    for (int r = 0; r < backupsTable->rowCount(); ++r) {
+        const BackupRow& row = rows[static_cast<std::size_t>(r)];
+        backupsTable->setItem(r, DateColumn, new QTableWidgetItem(row.time));
+        // A long reason is cut at the column's edge; the whole of it shows on hovering.
+        auto* reason = new QTableWidgetItem(reasons.value(row.name, unknown));
+        reason->setToolTip(reason->text());
+        backupsTable->setItem(r, ReasonColumn, reason);
+        backupsTable->setItem(r, FileColumn, new QTableWidgetItem(row.name));
+        auto* size = new QTableWidgetItem(sizeText(row.size));
+        size->setTextAlignment(Qt::AlignRight | Qt::AlignVCenter);
+        backupsTable->setItem(r, SizeColumn, size);
+    }
+    backupsTable->setUpdatesEnabled(true);
+    emptyLabel->setVisible(rows.empty());
+    updateButtons();
+}
+
+QString BackupsDialog::selectedPath() const
+{
+    const QList<QTableWidgetItem*> selected = backupsTable->selectedItems();
+    if (selected.isEmpty())
+        return {};
+    const QTableWidgetItem* file = backupsTable->item(selected.first()->row(), FileColumn);
+    return file ? QDir(folder_).absoluteFilePath(file->text()) : QString();
+}
+
+void BackupsDialog::updateButtons()
+{
+    const bool chosen = !backupsTable->selectedItems().isEmpty();
+    compareBackupButton->setEnabled(chosen);
+    restoreSelectedButton->setEnabled(chosen);
+    deleteBackupButton->setEnabled(chosen);
+}
+
+void BackupsDialog::compareSelected()
+{
+    const QString path = selectedPath();
+    if (path.isEmpty())
+        return;
+    emit compareRequested(path);
+    reload();
+}
+
+void BackupsDialog::restoreSelected()
+{
+    const QString path = selectedPath();
+    if (path.isEmpty())
+        return;
+    emit restoreRequested(path);
+    reload();
+}
+
+void BackupsDialog::deleteSelected()
+{
+    const QString path = selectedPath();
+    if (path.isEmpty())
+        return;
+    const QString name = QFileInfo(path).fileName();
+    const QString title = QStringLiteral("Видалення резервної копії");
+    if (showPlainMessage(this, QMessageBox::Question, title,
+                         QStringLiteral("Перемістити %1 у кошик?").arg(name),
+                         QMessageBox::Yes | QMessageBox::No, QMessageBox::No) != QMessageBox::Yes)
+        return;
+
+    QFile file(path);
+    if (!file.moveToTrash()) {
+        const QString reason = file.errorString();
+        const QString text =
+            QStringLiteral("Не вдалося перемістити файл у кошик: %1 (%2)").arg(name, reason);
+        output_.report(title, text, false, "BackupsDialog::Delete",
+                       (name + QStringLiteral(": ") + reason).toStdString());
+        return;
+    }
+    output_.log(QStringLiteral("Резервну копію переміщено в кошик: %1").arg(name));
+    output_.record("BackupsDialog::Delete", true, name.toStdString());
+    BackupIndex(output_).forget(name);
+    reload();
+}
+
+void BackupsDialog::openFolder()
+{
+    QDir().mkpath(folder_);
+    if (folderOpener_)
+        folderOpener_(folder_);
+}

@@ -1,0 +1,64 @@
+#pragma once
+
+#include "app/commandoutput.h"
+
+#include <QDialog>
+#include <QString>
+#include <functional>
+
+class QCheckBox;
+class QLabel;
+class QPushButton;
+class QSpinBox;
+class QTableWidget;
+
+// The copies in "Restored Configs", newest first, with why each exists. It reads only the folder
+// listing and the reasons index, never the copies themselves, so a full folder opens at once.
+// Comparing and restoring belong to the main window: the dialog asks through its signals and
+// reads the folder again once they return.
+class BackupsDialog : public QDialog
+{
+    Q_OBJECT
+
+public:
+    enum Column
+    {
+        DateColumn,
+        ReasonColumn,
+        FileColumn,
+        SizeColumn,
+        ColumnCount
+    };
+
+    explicit BackupsDialog(const CommandOutput& output, QWidget* parent = nullptr);
+
+    // How "Відкрити папку" shows the folder; the system's file manager unless replaced.
+    void setFolderOpener(std::function<void(const QString& folder)> opener);
+
+    // Reads the folder and the index again.
+    void reload();
+
+signals:
+    void compareRequested(const QString& path);
+    void restoreRequested(const QString& path);
+
+private:
+    QString selectedPath() const;
+    void updateButtons();
+    void compareSelected();
+    void restoreSelected();
+    void deleteSelected();
+    void openFolder();
+
+    CommandOutput output_;
+    QString folder_;
+    std::function<void(const QString&)> folderOpener_;
+    QTableWidget* backupsTable;
+    QLabel* emptyLabel;
+    QPushButton* compareBackupButton;
+    QPushButton* restoreSelectedButton;
+    QPushButton* deleteBackupButton;
+    QPushButton* openFolderButton;
+    QCheckBox* startupCopyCheckBox;
+    QSpinBox* keepStartupCopiesSpinBox;
+};

@@ -1,0 +1,49 @@
+#pragma once
+
+#include <filesystem>
+#include <functional>
+#include <string>
+#include <vector>
+
+// Copies of the game's preferences.xml that the program makes on its own at start-up, named
+// preferences_<local time>_start.xml in the backup folder, and the thinning of those copies.
+// Copies the player made and the restore points kept before a replacement are never touched.
+
+enum class StartupCopyStatus
+{
+    NoGameFile,
+    Unchanged, // the newest copy in the backup folder holds the same bytes
+    Damaged,   // not well-formed XML: the earlier copies are worth more
+    Saved,
+};
+
+struct StartupCopy
+{
+    StartupCopyStatus status = StartupCopyStatus::NoGameFile;
+    std::filesystem::path file; // the copy, when saved
+};
+
+// The newest file of the backup folder's own pattern in folder, by the time in its name; of one
+// second a numbered name is the later one, and else the one written last. Empty when there is
+// none.
+std::filesystem::path newestBackup(const std::filesystem::path& folder);
+
+// Copies gameFile into the backup folder as storeInBackupFolder does, with the start-up suffix,
+// unless it is missing, damaged or holds the bytes of the newest copy there. Throws
+// std::filesystem::filesystem_error when a file cannot be read or the copy cannot be written.
+StartupCopy saveStartupCopy(const std::filesystem::path& gameFile);
+
+struct PrunedCopy
+{
+    std::filesystem::path file;
+    std::string error; // empty when the file was removed
+};
+
+// Removes a file for good; throws std::filesystem::filesystem_error.
+using FileRemover = std::function<void(const std::filesystem::path&)>;
+
+// Deletes the oldest start-up copies in folder beyond the newest keep (at least one is kept),
+// oldest first, and says what became of each. Only names of the start-up pattern count. A file
+// that cannot be removed stays and comes back with the reason.
+std::vector<PrunedCopy> pruneStartupCopies(const std::filesystem::path& folder, int keep,
+                                           const FileRemover& remove = {});
