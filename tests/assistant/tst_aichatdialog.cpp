@@ -1,11 +1,11 @@
 #include "app/mainwindow.h"
+#include "assistant/aichatdialog.h"
 #include "commandtesting.h"
 #include "editor/settingdisplaynames.h"
 #include "fakehttpserver.h"
 #include "modalresponder.h"
-#include "assistant/aichatdialog.h"
-#include "services/credentials.h"
 #include "operationlog.h"
+#include "services/credentials.h"
 #include "storage/configeditor.h"
 #include "storage/pathtext.h"
 #include "storage/safewrite.h"
@@ -732,6 +732,7 @@ void AIChatDialogTest::exchange_timeoutReturnsToReady()
     QCOMPARE(transcript(dialog).last(),
              line(kRed, "Помилка", "Помилка мережі: сервіс AI не відповів вчасно."));
 
+    aichat_testing::setReplyTimeout(std::chrono::milliseconds(0)); // answered however slowly
     ask(dialog, QStringLiteral("Ще раз"));
     QVERIFY(waitReady(dialog, 2));
     QCOMPARE(transcript(dialog).last(), line(kBlue, "AI", "Тепер є"));
