@@ -1,9 +1,10 @@
+#include "app/mainwindow.h"
+#include "app/qttranslation.h"
+#include "tarnwick/version.h"
+
 #include <QApplication>
 #include <QCommandLineParser>
 #include <QStyleFactory>
-
-#include "app/mainwindow.h"
-#include "tarnwick/version.h"
 
 #ifdef Q_OS_WIN
 #include <windows.h>
@@ -54,6 +55,7 @@ int main(int argc, char* argv[])
     parser.process(application);
 
     application.setStyle(QStyleFactory::create(QStringLiteral("Fusion")));
+    installQtTranslation(application);
 
     MainWindow window;
     window.setWindowTitle(QStringLiteral("Tarnwick"));

@@ -777,9 +777,16 @@ void MainWindow::onHelpButtonClicked()
 
 void MainWindow::onStatsButtonClicked()
 {
+    QString nickname;
+    try {
+        nickname = QString::fromStdString(profileManager_.loadNameFromFile());
+    } catch (const std::exception&) {
+        // An unreadable name only means the field starts empty.
+    }
     runDialog<StatsDialog>(QStringLiteral("Відкриття вікна статистики гравця..."),
                            "MainWindow::ShowStats",
-                           QStringLiteral("Вікно статистики гравця закрито."));
+                           QStringLiteral("Вікно статистики гравця закрито."),
+                           [&nickname](StatsDialog& dialog) { dialog.setNickname(nickname); });
 }
 
 void MainWindow::onAIChatButtonClicked()

@@ -42,7 +42,78 @@ void drawRotated(QPainter& painter, const QPointF& centre, qreal angle, const QS
     painter.restore();
 }
 
+// A time point's place across the plot; a margin keeps the end points off the frame.
+constexpr double kTimeInset = 12;
+
+QList<double> timePositions(const QList<qint64>& times, const QRectF& plot)
+{
+    QList<double> xs;
+    if (times.isEmpty()) {
+        return xs;
+    }
+    const qint64 first = times.first();
+    const qint64 span = std::max<qint64>(times.last() - first, 1);
+    for (const qint64 time : times) {
+        xs.append(plot.left() + kTimeInset +
+                  (plot.width() - 2 * kTimeInset) * static_cast<double>(time - first) /
+                      static_cast<double>(span));
+    }
+    return xs;
+}
+
+// Dates for a history of days or more; within a day the time, to the second when the first and
+// the last point would read the same.
+QString timeFormat(const QList<qint64>& times)
+{
+    const QDateTime first = QDateTime::fromMSecsSinceEpoch(times.first());
+    const QDateTime last = QDateTime::fromMSecsSinceEpoch(times.last());
+    if (first.msecsTo(last) >= 24LL * 3600 * 1000) {
+        return QStringLiteral("dd.MM.yyyy");
+    }
+    const QString minutes = QStringLiteral("dd.MM HH:mm");
+    return first.toString(minutes) == last.toString(minutes) ? QStringLiteral("dd.MM HH:mm:ss")
+                                                             : minutes;
+}
+
 } // namespace
+
+QList<ChartLabel> timeAxisLabels(const QList<qint64>& times, const QRectF& plot,
+                                 const QFontMetrics& metrics)
+{
+    QList<ChartLabel> labels;
+    if (times.isEmpty()) {
+        return labels;
+    }
+    const QList<double> xs = timePositions(times, plot);
+    const QString format = timeFormat(times);
+    constexpr double gap = 8;
+    const auto labelAt = [&](qsizetype i) {
+        const QString text = QDateTime::fromMSecsSinceEpoch(times[i]).toString(format);
+        const double width = std::min<double>(metrics.horizontalAdvance(text) + 4, plot.width());
+        const double left = std::clamp(xs[i] - width / 2, plot.left(), plot.right() - width);
+        return ChartLabel{text, QRectF(left, plot.bottom() + 2, width, metrics.height())};
+    };
+    const auto fits = [&](const ChartLabel& label) {
+        return std::none_of(labels.begin(), labels.end(), [&](const ChartLabel& placed) {
+            return placed.text == label.text || (label.rect.left() < placed.rect.right() + gap &&
+                                                 placed.rect.left() < label.rect.right() + gap);
+        });
+    };
+    labels.append(labelAt(0));
+    if (times.size() > 1) {
+        labels.append(labelAt(times.size() - 1));
+    }
+    for (qsizetype i = 1; i + 1 < times.size(); ++i) {
+        const ChartLabel label = labelAt(i);
+        if (fits(label)) {
+            labels.append(label);
+        }
+    }
+    std::sort(labels.begin(), labels.end(), [](const ChartLabel& a, const ChartLabel& b) {
+        return a.rect.left() < b.rect.left();
+    });
+    return labels;
+}
 
 ChartData tierChartData(const QList<TierSummary>& tiers)
 {
@@ -158,9 +229,9 @@ void StatsChart::paintEvent(QPaintEvent*)
     // Some room above the highest bar, so it never meets the frame.
     const double barTop = barStep * std::max(1.0, std::ceil(barMax * 1.05 / barStep));
     const int lineDecimals = data_.lineMax - data_.lineMin < 5 ? 1 : 0;
-    const int leftLabelWidth =
-        leftBars ? metrics.horizontalAdvance(number(barTop, 0))
-                 : metrics.horizontalAdvance(number(data_.lineMax, lineDecimals));
+    const int leftLabelWidth = leftBars
+                                   ? metrics.horizontalAdvance(number(barTop, 0))
+                                   : metrics.horizontalAdvance(number(data_.lineMax, lineDecimals));
     const int rightLabelWidth =
         rightLine ? metrics.horizontalAdvance(number(data_.lineMax, lineDecimals)) : 0;
     const QRectF plot(QPointF(lineHeight + leftLabelWidth + 14, legendY + lineHeight + 10),
@@ -178,24 +249,24 @@ void StatsChart::paintEvent(QPaintEvent*)
     }
     painter.setPen(text);
     const auto lineY = [&](double value) {
-        return plot.bottom() -
-               plot.height() * (value - data_.lineMin) / std::max(data_.lineMax - data_.lineMin, 1e-9);
+        return plot.bottom() - plot.height() * (value - data_.lineMin) /
+                                   std::max(data_.lineMax - data_.lineMin, 1e-9);
     };
     for (int i = 0; i <= kTicks; ++i) {
         const double y = plot.bottom() - plot.height() * i / kTicks;
-        const QString left = leftBars ? number(barTop * i / kTicks, 0)
-                                      : number(data_.lineMin + (data_.lineMax - data_.lineMin) *
-                                                                   i / kTicks,
-                                               lineDecimals);
+        const QString left =
+            leftBars ? number(barTop * i / kTicks, 0)
+                     : number(data_.lineMin + (data_.lineMax - data_.lineMin) * i / kTicks,
+                              lineDecimals);
         painter.drawText(QRectF(plot.left() - leftLabelWidth - 8, y - lineHeight / 2.0,
                                 leftLabelWidth + 4, lineHeight),
                          Qt::AlignRight | Qt::AlignVCenter, left);
         if (rightLine) {
-            const QString right = number(
-                data_.lineMin + (data_.lineMax - data_.lineMin) * i / kTicks, lineDecimals);
-            painter.drawText(QRectF(plot.right() + 4, y - lineHeight / 2.0, rightLabelWidth + 4,
-                                    lineHeight),
-                             Qt::AlignLeft | Qt::AlignVCenter, right);
+            const QString right =
+                number(data_.lineMin + (data_.lineMax - data_.lineMin) * i / kTicks, lineDecimals);
+            painter.drawText(
+                QRectF(plot.right() + 4, y - lineHeight / 2.0, rightLabelWidth + 4, lineHeight),
+                Qt::AlignLeft | Qt::AlignVCenter, right);
         }
     }
     drawRotated(painter, QPointF(lineHeight / 2.0 + 2, plot.center().y()), -90,
@@ -227,32 +298,9 @@ void StatsChart::paintEvent(QPaintEvent*)
             }
         }
     } else {
-        const qint64 first = data_.times.first();
-        const qint64 span = std::max<qint64>(data_.times.last() - first, 1);
-        const double inset = 12;
-        for (const qint64 time : data_.times) {
-            xs.append(plot.left() + inset +
-                      (plot.width() - 2 * inset) * static_cast<double>(time - first) /
-                          static_cast<double>(span));
-        }
-        // The first and last lookups' dates, and between them as many as fit.
-        const QString format = span < 24LL * 3600 * 1000 ? QStringLiteral("dd.MM HH:mm")
-                                                          : QStringLiteral("dd.MM.yyyy");
-        const int labelWidth = metrics.horizontalAdvance(QStringLiteral("00.00.0000")) + 12;
-        const int labels = std::clamp(int(plot.width() / labelWidth), 2, 6);
-        QString previous;
-        for (int i = 0; i < labels; ++i) {
-            const double share = static_cast<double>(i) / (labels - 1);
-            const qint64 time = first + static_cast<qint64>(static_cast<double>(span) * share);
-            const QString label = QDateTime::fromMSecsSinceEpoch(time).toString(format);
-            if (label == previous) {
-                continue; // a date once, however many ticks fall on it
-            }
-            previous = label;
-            const double x = plot.left() + inset + (plot.width() - 2 * inset) * share;
-            const double left = std::clamp(x - labelWidth / 2.0, 0.0, double(width() - labelWidth));
-            painter.drawText(QRectF(left, plot.bottom() + 2, labelWidth, lineHeight),
-                             Qt::AlignCenter, label);
+        xs = timePositions(data_.times, plot);
+        for (const ChartLabel& label : timeAxisLabels(data_.times, plot, metrics)) {
+            painter.drawText(label.rect, Qt::AlignCenter, label.text);
         }
     }
     painter.drawText(QRectF(plot.left(), plot.bottom() + lineHeight + 4, plot.width(), lineHeight),

@@ -1,12 +1,14 @@
 #pragma once
 
+#include "stats/statshistory.h"
+#include "stats/vehiclestats.h"
+
+#include <QFontMetrics>
 #include <QList>
+#include <QRectF>
 #include <QString>
 #include <QStringList>
 #include <QWidget>
-
-#include "stats/statshistory.h"
-#include "stats/vehiclestats.h"
 
 // What one chart of the statistics dialog shows: bars on the left-hand axis and a line on the
 // left-hand or right-hand one, over categories (one per point) or over time.
@@ -37,6 +39,20 @@ ChartData tierChartData(const QList<TierSummary>& tiers);
 // The overall win rate at each of the player's lookups, over time; lookups without battles have
 // no rate and are left out.
 ChartData historyChartData(const QList<StatsSnapshot>& snapshots);
+
+// One label of an axis, where it is drawn.
+struct ChartLabel
+{
+    QString text;
+    QRectF rect;
+};
+
+// The labels of a time axis under plot for the points at times: the first and the last always,
+// those between where they fit beside the others, each across its point and within the plot's
+// width. The times read as dates, or with the hour and minute (and second) when the points are
+// closer together.
+QList<ChartLabel> timeAxisLabels(const QList<qint64>& times, const QRectF& plot,
+                                 const QFontMetrics& metrics);
 
 // Draws a ChartData with QPainter: title, legend, axes with their labels and titles, grid, bars
 // and line.

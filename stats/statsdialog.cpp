@@ -20,6 +20,7 @@
 #include <QNetworkReply>
 #include <QNetworkRequest>
 #include <QPushButton>
+#include <QRegularExpression>
 #include <QTabWidget>
 #include <QTableView>
 #include <QTextBrowser>
@@ -40,6 +41,13 @@ const QString kDeveloperRoomUrl = QStringLiteral("https://developers.wargaming.n
 // The encyclopedia has some seven pages of 100; anything far beyond is a service gone wrong.
 constexpr int kMaxEncyclopediaPages = 50;
 
+// What the game allows in a player's name; anything else can only come back as a service error.
+bool isPossibleNickname(const QString& nickname)
+{
+    static const QRegularExpression pattern(QStringLiteral("^[A-Za-z0-9_]{3,24}$"));
+    return pattern.match(nickname).hasMatch();
+}
+
 QLabel* statusLabel(const QString& objectName, QWidget* parent)
 {
     auto* label = new QLabel(parent);
@@ -53,8 +61,7 @@ QLabel* statusLabel(const QString& objectName, QWidget* parent)
 
 } // namespace
 
-StatsDialog::StatsDialog(QWidget* parent)
-    : QDialog(parent), requestTimeout_(serviceRequestTimeout())
+StatsDialog::StatsDialog(QWidget* parent) : QDialog(parent)
 {
     networkManager = new QNetworkAccessManager(this);
     applicationId = wgApplicationId();
@@ -73,6 +80,11 @@ StatsDialog::~StatsDialog()
     if (pendingReply_) {
         pendingReply_->abort();
     }
+}
+
+void StatsDialog::setNickname(const QString& nickname)
+{
+    nicknameEdit->setText(nickname);
 }
 
 void StatsDialog::setupUi()
@@ -163,6 +175,9 @@ void StatsDialog::setupUi()
 void StatsDialog::onRegionChanged(int index)
 {
     storeStatsRegion(statsRegionFromCode(regionComboBox->itemData(index).toString()));
+    // What is on screen belongs to the other region.
+    clearResults();
+    resultView->setPlaceholderText(kTemplatePlaceholder);
 }
 
 void StatsDialog::onSearchButtonClicked()
@@ -177,6 +192,11 @@ void StatsDialog::onSearchButtonClicked()
     region_ = statsRegionFromCode(regionComboBox->currentData().toString());
     baseUrl_ = statsApiBaseUrl(region_);
     resetForNewSearch();
+    if (!isPossibleNickname(nickname)) {
+        showError(QStringLiteral("Нікнейм гравця може містити лише латинські літери, цифри та "
+                                 "знак _ (від 3 до 24 символів)."));
+        return;
+    }
     if (applicationId.isEmpty()) {
         showMissingApplicationId();
         return;
@@ -184,21 +204,27 @@ void StatsDialog::onSearchButtonClicked()
     requestAccountId(currentNickname);
 }
 
-void StatsDialog::resetForNewSearch()
+void StatsDialog::clearResults()
 {
     resultView->clear();
+    fillVehicleTable(vehiclesTable, {});
+    vehiclesStatusLabel->hide();
+    chartsStatusLabel->hide();
+    tierChart->setData(tierChartData({}));
+    showHistoryChart({});
+}
+
+void StatsDialog::resetForNewSearch()
+{
+    clearResults();
     resultView->setPlaceholderText(QStringLiteral("Йде пошук гравця '%1'...").arg(currentNickname));
     setSearchEnabled(false);
     accountId.clear();
     playerData = QJsonObject();
     playedVehicles_.clear();
     fetchedVehicles_.clear();
+    outdatedCache_ = {};
     encyclopediaPage_ = 0;
-    fillVehicleTable(vehiclesTable, {});
-    vehiclesStatusLabel->hide();
-    chartsStatusLabel->hide();
-    tierChart->setData(tierChartData({}));
-    showHistoryChart({});
     disconnect(networkManager, &QNetworkAccessManager::finished, nullptr, nullptr);
     // Disconnected first, so the aborted reply's finished signal reaches no slot.
     if (pendingReply_) {
@@ -217,9 +243,11 @@ QNetworkReply* StatsDialog::sendRequest(const QString& path,
     QUrl url = serviceUrl(baseUrl_, path);
     url.setQuery(query);
     QNetworkRequest request(url);
-    request.setTransferTimeout(static_cast<int>(requestTimeout_.count()));
+    // Read for each request, so that a changed setting counts from the next one on.
+    const std::chrono::milliseconds timeout = serviceRequestTimeout();
+    request.setTransferTimeout(static_cast<int>(timeout.count()));
     pendingReply_ = networkManager->get(request);
-    guardReply(pendingReply_, requestTimeout_, servicesettings::kMaxReplyBytes);
+    guardReply(pendingReply_, timeout, servicesettings::kMaxReplyBytes);
     return pendingReply_;
 }
 
@@ -264,11 +292,12 @@ void StatsDialog::requestVehicleStats(const QString& playerAccountId)
     showStatus(vehiclesStatusLabel, QStringLiteral("Отримання статистики техніки..."), false);
     connect(networkManager, &QNetworkAccessManager::finished, this,
             &StatsDialog::onVehicleStatsReplyFinished);
-    sendRequest(QStringLiteral("/wot/tanks/stats/"),
-                {{QStringLiteral("application_id"), applicationId},
-                 {QStringLiteral("account_id"), playerAccountId},
-                 {QStringLiteral("fields"),
-                  QStringLiteral("tank_id,mark_of_mastery,all.battles,all.wins,all.damage_dealt")}});
+    sendRequest(
+        QStringLiteral("/wot/tanks/stats/"),
+        {{QStringLiteral("application_id"), applicationId},
+         {QStringLiteral("account_id"), playerAccountId},
+         {QStringLiteral("fields"),
+          QStringLiteral("tank_id,mark_of_mastery,all.battles,all.wins,all.damage_dealt")}});
 }
 
 void StatsDialog::requestEncyclopediaPage(int page)
@@ -386,8 +415,8 @@ void StatsDialog::displayStats()
 {
     resultView->clear();
     const StatsRegionInfo& region = statsRegionInfo(region_);
-    const PlayerSummary summary = playerSummaryHtml(
-        playerData, currentNickname, QString::fromLatin1(region.shortName), clanTag);
+    const PlayerSummary summary = playerSummaryHtml(playerData, currentNickname,
+                                                    QString::fromLatin1(region.shortName), clanTag);
     if (!summary.error.isEmpty()) {
         showError(summary.error);
         return;
@@ -441,6 +470,7 @@ void StatsDialog::onVehicleStatsReplyFinished(QNetworkReply* reply)
         showVehicles(cache.vehicles);
         return;
     }
+    outdatedCache_ = cache;
     fetchedVehicles_.clear();
     requestEncyclopediaPage(1);
 }
@@ -451,12 +481,12 @@ void StatsDialog::onEncyclopediaReplyFinished(QNetworkReply* reply)
         return;
     }
     if (reply->error() != QNetworkReply::NoError) {
-        showVehiclesError(networkErrorText(reply));
+        showEncyclopediaError(networkErrorText(reply));
         return;
     }
     const EncyclopediaPage page = parseEncyclopediaPage(reply->readAll());
     if (!page.error.isEmpty()) {
-        showVehiclesError(page.error);
+        showEncyclopediaError(page.error);
         return;
     }
     fetchedVehicles_.insert(page.vehicles);
@@ -467,7 +497,8 @@ void StatsDialog::onEncyclopediaReplyFinished(QNetworkReply* reply)
     try {
         std::filesystem::create_directories(kUserData);
         const QByteArray bytes =
-            encyclopediaCacheBytes(fetchedVehicles_, QDateTime::currentDateTimeUtc());
+            encyclopediaCacheBytes(fetchedVehicles_, QDateTime::currentDateTimeUtc(),
+                                   vehiclesMissingFrom(fetchedVehicles_, playedVehicles_));
         writeFileReplacing(encyclopediaCachePath(),
                            std::string_view(bytes.constData(), std::size_t(bytes.size())));
     } catch (const std::exception& error) {
@@ -483,14 +514,18 @@ std::filesystem::path StatsDialog::encyclopediaCachePath() const
            (std::string("vehicles_") + statsRegionInfo(region_).code + std::string(".json"));
 }
 
-void StatsDialog::showVehicles(const VehicleEncyclopedia& encyclopedia)
+void StatsDialog::fillVehicles(const VehicleEncyclopedia& encyclopedia)
 {
     const QList<VehicleRow> rows = vehicleRows(playedVehicles_, encyclopedia);
     fillVehicleTable(vehiclesTable, rows);
     tierChart->setData(tierChartData(tierSummaries(rows)));
-    if (rows.isEmpty()) {
-        showStatus(vehiclesStatusLabel, QStringLiteral("Гравець ще не провів жодного бою."),
-                   false);
+}
+
+void StatsDialog::showVehicles(const VehicleEncyclopedia& encyclopedia)
+{
+    fillVehicles(encyclopedia);
+    if (playedVehicles_.isEmpty()) {
+        showStatus(vehiclesStatusLabel, QStringLiteral("Гравець ще не провів жодного бою."), false);
     } else {
         vehiclesStatusLabel->hide();
     }
@@ -500,11 +535,20 @@ void StatsDialog::showVehicles(const VehicleEncyclopedia& encyclopedia)
 
 void StatsDialog::showVehiclesError(const QString& reason)
 {
-    const QString message = QStringLiteral("Не вдалося отримати статистику техніки: %1").arg(reason);
+    const QString message =
+        QStringLiteral("Не вдалося отримати статистику техніки: %1").arg(reason);
     qWarning().noquote() << "StatsDialog Error:" << message;
     showStatus(vehiclesStatusLabel, message, true);
     showStatus(chartsStatusLabel, message, true);
     finishLookup();
+}
+
+void StatsDialog::showEncyclopediaError(const QString& reason)
+{
+    if (outdatedCache_.valid) {
+        fillVehicles(outdatedCache_.vehicles);
+    }
+    showVehiclesError(reason);
 }
 
 void StatsDialog::showStatus(QLabel* label, const QString& text, bool error)

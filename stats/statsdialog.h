@@ -1,17 +1,16 @@
 #pragma once
 
+#include "stats/statshistory.h"
+#include "stats/statsregion.h"
+#include "stats/vehiclestats.h"
+
 #include <QDialog>
 #include <QJsonObject>
 #include <QList>
 #include <QPointer>
 #include <QString>
 #include <QUrl>
-#include <chrono>
 #include <filesystem>
-
-#include "stats/statshistory.h"
-#include "stats/statsregion.h"
-#include "stats/vehiclestats.h"
 
 class QComboBox;
 class QLabel;
@@ -37,6 +36,9 @@ public:
     explicit StatsDialog(QWidget* parent = nullptr);
     ~StatsDialog() override;
 
+    // Starts the nickname field with a name, the player's own as saved.
+    void setNickname(const QString& nickname);
+
 private slots:
     void onSearchButtonClicked();
     void onAccountIdReplyFinished(QNetworkReply* reply);
@@ -57,14 +59,19 @@ private:
     bool takeReply(QNetworkReply* reply, void (StatsDialog::*slot)(QNetworkReply*));
     QString networkErrorText(QNetworkReply* reply) const;
     void resetForNewSearch();
+    void clearResults();
     void displayStats();
     void showError(const QString& message);
     void showMissingApplicationId();
     void setSearchEnabled(bool enabled);
 
     std::filesystem::path encyclopediaCachePath() const;
+    void fillVehicles(const VehicleEncyclopedia& encyclopedia);
     void showVehicles(const VehicleEncyclopedia& encyclopedia);
     void showVehiclesError(const QString& reason);
+    // The encyclopedia could not be fetched again: the copy it was to replace still names the
+    // vehicles, when there is one.
+    void showEncyclopediaError(const QString& reason);
     // A tab's own status line: progress, or an error in red.
     static void showStatus(QLabel* label, const QString& text, bool error);
     void finishLookup();
@@ -92,11 +99,11 @@ private:
 
     StatsRegion region_ = StatsRegion::Eu;
     QUrl baseUrl_;
-    std::chrono::milliseconds requestTimeout_;
     // The one request in flight; a reply that is not this one belongs to an abandoned lookup.
     QPointer<QNetworkReply> pendingReply_;
 
     QList<VehicleStat> playedVehicles_;
     VehicleEncyclopedia fetchedVehicles_;
+    EncyclopediaCache outdatedCache_;
     int encyclopediaPage_ = 0;
 };

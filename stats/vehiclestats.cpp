@@ -112,7 +112,8 @@ EncyclopediaPage parseEncyclopediaPage(const QByteArray& body)
     return result;
 }
 
-QByteArray encyclopediaCacheBytes(const VehicleEncyclopedia& vehicles, const QDateTime& fetched)
+QByteArray encyclopediaCacheBytes(const VehicleEncyclopedia& vehicles, const QDateTime& fetched,
+                                  const QList<qint64>& missing)
 {
     QJsonObject list;
     for (auto it = vehicles.begin(); it != vehicles.end(); ++it) {
@@ -121,10 +122,18 @@ QByteArray encyclopediaCacheBytes(const VehicleEncyclopedia& vehicles, const QDa
                                                            {QStringLiteral("type"), it->type},
                                                            {QStringLiteral("nation"), it->nation}});
     }
-    const QJsonObject root{
+    QJsonObject root{
         {QStringLiteral("fetched"), fetched.toUTC().toString(Qt::ISODate)},
         {QStringLiteral("vehicles"), list},
     };
+    if (!missing.isEmpty()) {
+        QJsonArray ids;
+        for (const qint64 id : missing) {
+            ids.append(id);
+        }
+        root.insert(QStringLiteral("missing"), ids);
+        root.insert(QStringLiteral("missing_checked"), fetched.toUTC().toString(Qt::ISODate));
+    }
     return QJsonDocument(root).toJson(QJsonDocument::Indented);
 }
 
@@ -156,7 +165,29 @@ EncyclopediaCache parseEncyclopediaCache(const QByteArray& bytes)
                                    vehicle.value(QStringLiteral("nation")).toString()});
     }
     cache.valid = true;
+    // The list only spares fetches: one of another shape is left out, not the whole cache.
+    const QDateTime checked = QDateTime::fromString(
+        root.value(QStringLiteral("missing_checked")).toString(), Qt::ISODate);
+    const QJsonArray missing = root.value(QStringLiteral("missing")).toArray();
+    if (checked.isValid() && std::all_of(missing.begin(), missing.end(), isWholeNumber)) {
+        cache.missingChecked = checked;
+        for (const QJsonValue& id : missing) {
+            cache.missing.append(id.toInteger());
+        }
+    }
     return cache;
+}
+
+QList<qint64> vehiclesMissingFrom(const VehicleEncyclopedia& vehicles,
+                                  const QList<VehicleStat>& played)
+{
+    QList<qint64> missing;
+    for (const VehicleStat& stat : played) {
+        if (!vehicles.contains(stat.tankId)) {
+            missing.append(stat.tankId);
+        }
+    }
+    return missing;
 }
 
 bool encyclopediaNeedsRefresh(const EncyclopediaCache& cache, const QList<VehicleStat>& played,
@@ -169,8 +200,12 @@ bool encyclopediaNeedsRefresh(const EncyclopediaCache& cache, const QList<Vehicl
     if (age < 0 || age > kEncyclopediaMaxAgeSeconds) {
         return true;
     }
-    return std::any_of(played.begin(), played.end(), [&cache](const VehicleStat& stat) {
-        return !cache.vehicles.contains(stat.tankId);
+    const qint64 missingAge =
+        cache.missingChecked.isValid() ? cache.missingChecked.secsTo(now) : -1;
+    const bool missingListCurrent = missingAge >= 0 && missingAge <= kMissingVehiclesMaxAgeSeconds;
+    const QList<qint64> missing = vehiclesMissingFrom(cache.vehicles, played);
+    return std::any_of(missing.begin(), missing.end(), [&](qint64 id) {
+        return !missingListCurrent || !cache.missing.contains(id);
     });
 }
 
@@ -270,8 +305,8 @@ QList<TierSummary> tierSummaries(const QList<VehicleRow>& rows)
 
 QString tierText(int tier)
 {
-    static const char* const numerals[] = {"I",   "II", "III", "IV", "V",  "VI",
-                                           "VII", "VIII", "IX", "X",  "XI"};
+    static const char* const numerals[] = {"I",   "II",   "III", "IV", "V", "VI",
+                                           "VII", "VIII", "IX",  "X",  "XI"};
     if (tier >= 1 && tier <= 11) {
         return QString::fromLatin1(numerals[tier - 1]);
     }

@@ -22,7 +22,8 @@ struct VehicleStat
 struct VehicleStatsReply
 {
     QList<VehicleStat> vehicles;
-    // Empty on success. Otherwise what went wrong, for "Не вдалося отримати статистику техніки: %1".
+    // Empty on success. Otherwise what went wrong, for "Не вдалося отримати статистику техніки:
+    // %1".
     QString error;
 };
 
@@ -50,23 +51,35 @@ struct EncyclopediaPage
 // One page of the vehicle encyclopedia (/wot/encyclopedia/vehicles/); pageTotal from its "meta".
 EncyclopediaPage parseEncyclopediaPage(const QByteArray& body);
 
-// The encyclopedia as kept in "User Data/vehicles_<region>.json", with the time it was fetched.
-QByteArray encyclopediaCacheBytes(const VehicleEncyclopedia& vehicles, const QDateTime& fetched);
+// The encyclopedia as kept in "User Data/vehicles_<region>.json", with the time it was fetched
+// and the played vehicles it still lacked then (removed and event vehicles keep their statistics
+// but leave the encyclopedia).
+QByteArray encyclopediaCacheBytes(const VehicleEncyclopedia& vehicles, const QDateTime& fetched,
+                                  const QList<qint64>& missing = {});
 
 struct EncyclopediaCache
 {
     bool valid = false; // false: damaged or of another shape, never to be trusted
     VehicleEncyclopedia vehicles;
     QDateTime fetched;
+    QList<qint64> missing; // played ids the fetch did not find
+    QDateTime missingChecked;
 };
 
 EncyclopediaCache parseEncyclopediaCache(const QByteArray& bytes);
 
 // Kept for a week: the encyclopedia changes only with game updates.
 inline constexpr qint64 kEncyclopediaMaxAgeSeconds = 7 * 24 * 60 * 60;
+// A vehicle the last fetch did not find is looked for again after a day: a new one may be added.
+inline constexpr qint64 kMissingVehiclesMaxAgeSeconds = 24 * 60 * 60;
+
+// The played vehicles the encyclopedia does not list.
+QList<qint64> vehiclesMissingFrom(const VehicleEncyclopedia& vehicles,
+                                  const QList<VehicleStat>& played);
 
 // True when the cache must be fetched again: damaged, fetched more than a week before now (or in
-// the future: the clock was changed), or without one of the vehicles the player has played.
+// the future: the clock was changed), or without one of the vehicles the player has played,
+// unless the last fetch found that one missing too less than a day before now.
 bool encyclopediaNeedsRefresh(const EncyclopediaCache& cache, const QList<VehicleStat>& played,
                               const QDateTime& now);
 
@@ -100,7 +113,8 @@ struct TierSummary
     double winRate = 0; // percent over all battles at that tier
 };
 
-// Battles and win rate per tier, lowest tier first; only tiers with battles, unknown tiers left out.
+// Battles and win rate per tier, lowest tier first; only tiers with battles, unknown tiers left
+// out.
 QList<TierSummary> tierSummaries(const QList<VehicleRow>& rows);
 
 // The tier as players write it: I … XI.

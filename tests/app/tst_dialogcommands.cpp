@@ -70,6 +70,7 @@ private slots:
     void exit_logsExitThenApplicationExit();
     void dialogCommand_logsTwoLinesAndOneRecord_data();
     void dialogCommand_logsTwoLinesAndOneRecord();
+    void stats_nicknameFieldStartsWithSavedName();
     void menus_settingsToolsThenHelp();
     void helpMenuCommand_logsTwoLinesAndOneRecord_data();
     void helpMenuCommand_logsTwoLinesAndOneRecord();
@@ -371,6 +372,27 @@ void TestDialogCommands::dialogCommand_logsTwoLinesAndOneRecord()
     QCOMPARE(logTexts(window).mid(linesBefore), (QStringList{opening, closing}));
     QCOMPARE(operationLog().mid(recordsBefore), QList<OperationRecord>{record(operation, true)});
     QVERIFY(window.findChildren<QDialog*>().isEmpty()); // destroyed once closed
+}
+
+void TestDialogCommands::stats_nicknameFieldStartsWithSavedName()
+{
+    MainWindow window;
+    QStringList fieldTexts;
+    const auto readField = [&](QWidget* dialog) {
+        fieldTexts << dialog->findChild<QLineEdit*>("nicknameEdit")->text();
+        dialog->close();
+    };
+    ModalResponder responder;
+    responder.act(readField).enterText("Player_1").press(QMessageBox::Ok).act(readField);
+
+    click(window, "statsButton");
+    click(window, "setUsernameButton");
+    click(window, "statsButton");
+
+    QCOMPARE(responder.unexpected().size(), 0);
+    QCOMPARE(responder.seen().size(), 4);
+    QCOMPARE(responder.seen()[3].kind, QString("StatsDialog"));
+    QCOMPARE(fieldTexts, (QStringList{"", "Player_1"}));
 }
 
 void TestDialogCommands::menus_settingsToolsThenHelp()

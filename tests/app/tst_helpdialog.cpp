@@ -5,6 +5,7 @@
 #include <QScrollBar>
 #include <QTextBlock>
 #include <QTextBrowser>
+#include <QTextCursor>
 #include <QTextDocumentFragment>
 #include <QtTest>
 
@@ -30,36 +31,36 @@ static const QStringList kElements = {
     "<li><b>Перевірити папки:</b> Натисніть цю кнопку при першому запуску, щоб створити необхідні "
     "директорії.</li>",
     "<li><b>Створити резервну копію:</b> Зберігає поточний файл налаштувань гри "
-    "(`preferences.xml`) у папку `Restored Configs` з датою та часом у назві. Рекомендується "
+    "(<code>preferences.xml</code>) у папку <code>Restored Configs</code> з датою та часом у назві. Рекомендується "
     "робити перед будь-якими змінами.</li>",
     "<li><b>Відновити з копії:</b> Дозволяє вибрати раніше створену резервну копію з папки "
-    "`Restored Configs` і замінити нею поточний файл налаштувань гри.</li>",
+    "<code>Restored Configs</code> і замінити нею поточний файл налаштувань гри.</li>",
     "<li><b>Резервні копії:</b> «Інструменти» → «Резервні копії...» показує всі копії з папки "
-    "`Restored Configs` і причину кожної: їх можна порівняти з поточним конфігом, відновити або "
+    "<code>Restored Configs</code> і причину кожної: їх можна порівняти з поточним конфігом, відновити або "
     "перемістити в кошик. Під час запуску програма сама зберігає копію, якщо файл гри змінився (у "
-    "назві `_start`), і залишає лише останні такі копії; ваші власні копії та автоматичні копії "
+    "назві <code>_start</code>), і залишає лише останні такі копії; ваші власні копії та автоматичні копії "
     "перед заміною вона не видаляє ніколи.</li>",
     "<li><b>Автоматична резервна копія:</b> Перед кожною заміною файлу налаштувань гри "
     "(застосування конфігу або відновлення з копії) програма зберігає поточний файл у папку "
-    "`Restored Configs`, тож будь-яку заміну можна скасувати відновленням з копії.</li>",
+    "<code>Restored Configs</code>, тож будь-яку заміну можна скасувати відновленням з копії.</li>",
     "<li><b>Встановити нікнейм:</b> Зберігає ваш ігровий нікнейм (використовується для "
     "ідентифікації, але не впливає на гру).</li>",
     "<li><b>Показати нікнейм:</b> Відображає збережений нікнейм.</li>",
-    "<li><b>Показати конфіг користувача:</b> Дозволяє вибрати конфігураційний файл `.xml` з папки "
-    "`User Configs` (або з будь-якої іншої директорії) та переглянути його відфільтровані "
+    "<li><b>Показати конфіг користувача:</b> Дозволяє вибрати конфігураційний файл <code>.xml</code> з папки "
+    "<code>User Configs</code> (або з будь-якої іншої директорії) та переглянути його відфільтровані "
     "налаштування (тільки для читання).</li>",
-    "<li><b>Редагувати конфіг користувача:</b> Дозволяє вибрати конфігураційний файл `.xml` з "
-    "папки `User Configs` (або з будь-якої іншої директорії) та змінити його налаштування. Зміни "
+    "<li><b>Редагувати конфіг користувача:</b> Дозволяє вибрати конфігураційний файл <code>.xml</code> з "
+    "папки <code>User Configs</code> (або з будь-якої іншої директорії) та змінити його налаштування. Зміни "
     "зберігаються у вибраний файл.</li>",
-    "<li><b>Застосувати конфіг користувача:</b> Дозволяє вибрати конфігураційний файл `.xml` з "
-    "папки `User Configs` (або з будь-якої іншої директорії) та **замінити** ним поточний файл "
-    "налаштувань гри (`preferences.xml`). <strong>Увага:</strong> Ця дія перезаписує ваші ігрові "
+    "<li><b>Застосувати конфіг користувача:</b> Дозволяє вибрати конфігураційний файл <code>.xml</code> з "
+    "папки <code>User Configs</code> (або з будь-якої іншої директорії) та <b>замінити</b> ним поточний файл "
+    "налаштувань гри (<code>preferences.xml</code>). <strong>Увага:</strong> Ця дія перезаписує ваші ігрові "
     "налаштування! Щоб узяти лише частину налаштувань (наприклад, графіку друга без його облікових "
     "даних), скористайтеся «Інструменти» → «Порівняти з поточним конфігом...», позначте потрібні "
     "рядки й натисніть «Перенести вибрані налаштування».</li>",
     "<li><b>Переглянути поточний конфіг гри:</b> Показує відфільтровані налаштування з поточного "
-    "конфігураційного файлу `preferences.xml` (тільки для читання).</li>",
-    "<li><b>Валідація конфігу:</b> Дозволяє вибрати будь-який `.xml` файл і перевірити його на "
+    "конфігураційного файлу <code>preferences.xml</code> (тільки для читання).</li>",
+    "<li><b>Валідація конфігу:</b> Дозволяє вибрати будь-який <code>.xml</code> файл і перевірити його на "
     "коректність формату та наявність очікуваної структури.</li>",
     "<li><b>Експорт налаштувань:</b> «Інструменти» → «Експортувати налаштування без особистих "
     "даних...» зберігає лише налаштування звуку, графіки, керування камерою та екрана, без логіна "
@@ -88,8 +89,8 @@ static const QStringList kElements = {
     "<p>В: Програма показує та дозволяє редагувати лише певну, відому їй підмножину налаштувань "
     "для спрощення інтерфейсу та зменшення ризику помилок.</p>",
     "<p><b>П: Де зберігаються резервні копії та конфіги користувача?</b></p>",
-    "<p>В: У підпапках програми: `Restored Configs` для резервних копій, `User Configs` для ваших "
-    "власних конфігураційних файлів.</p>",
+    "<p>В: У підпапках програми: <code>Restored Configs</code> для резервних копій, <code>User "
+    "Configs</code> для ваших власних конфігураційних файлів.</p>",
     "<p><b>П: Як працює функція статистики? Чи потрібен API ключ?</b></p>",
     "<p>В: Функція використовує публічне Wargaming API для отримання даних. Для неї потрібен "
     "ідентифікатор застосунку Wargaming (application id): введіть його в меню «Налаштування» → "
@@ -139,7 +140,25 @@ void TestHelpDialog::page_showsTheElementsInOrderFromTheTop()
     QVERIFY(last.begin().fragment().charFormat().fontItalic());
     QVERIFY(
         last.previous().blockFormat().hasProperty(QTextFormat::BlockTrailingHorizontalRulerWidth));
-    QVERIFY(view->toPlainText().contains("**замінити**"));
+    // Names of files and folders in monospace, the warning word in bold: no marks left as typed.
+    QVERIFY(!view->toPlainText().contains('`'));
+    QVERIFY(!view->toPlainText().contains("**"));
+    // The format of the first `length` characters of the first place the text is found.
+    const auto formatOf = [&](const QString& text, int length) {
+        QTextCursor cursor = view->document()->find(text);
+        cursor.setPosition(cursor.selectionStart());
+        cursor.movePosition(QTextCursor::Right, QTextCursor::KeepAnchor, length);
+        return cursor.charFormat();
+    };
+    // Qt's HTML reader asks for the "monospace" family.
+    const auto monospace = [](const QTextCharFormat& format) {
+        return format.fontFamilies().toStringList().contains("monospace");
+    };
+    QVERIFY(formatOf("замінити ним", 8).fontWeight() >= QFont::Bold);
+    QVERIFY(formatOf("замінити нею", 8).fontWeight() < QFont::Bold);
+    QVERIFY(monospace(formatOf("Restored Configs", 16)));
+    QVERIFY(monospace(formatOf("User Configs", 12)));
+    QVERIFY(!monospace(formatOf("Зберігає поточний", 8)));
     QVERIFY(!view->toHtml().contains("<a "));
 
     QCOMPARE(view->verticalScrollBar()->value(), 0);

@@ -755,6 +755,7 @@ void AIChatDialogTest::exchange_timeoutReturnsToReady()
     QCOMPARE(transcript(dialog).last(),
              line(kRed, "Помилка", "Помилка мережі: сервіс AI не відповів вчасно."));
 
+    aichat_testing::setReplyTimeout(std::chrono::milliseconds(0)); // answered however slowly
     ask(dialog, QStringLiteral("Ще раз"));
     QVERIFY(waitReady(dialog, 2));
     QCOMPARE(transcript(dialog).last(), line(kBlue, "AI", "Тепер є"));

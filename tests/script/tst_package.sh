@@ -23,8 +23,12 @@ set +e
 # The files the step packs, from a copy of the project, so that dist/ is made there.
 mkdir -p "$tmp/src/resources/package"
 command cp "$root/LICENSE" "$tmp/src/"
-command cp "$root/resources/package/README.txt" "$tmp/src/resources/package/"
+command cp "$root"/resources/package/*.txt "$tmp/src/resources/package/"
 root=$tmp/src
+# Qt's translation as Debian's package would put it.
+mkdir -p "$tmp/qt-translations"
+echo "qm of the test" >"$tmp/qt-translations/qtbase_uk.qm"
+qt_translations_dir=$tmp/qt-translations
 
 # A small Windows program carrying the resource script as CMake fills it in for <version>.
 make_exe() {  # <exe> <version, or empty for no resources>
@@ -112,6 +116,14 @@ test_package_with_and_without_an_id() {
     contains "$tmp/calls" "checked $tmp/build/package/Tarnwick-3.1.4-win64/tarnwick.exe 3.1.4"
   check "the zip is named after the version" test -f "$tmp/src/dist/Tarnwick-3.1.4-win64.zip"
   check "README.txt names the version" grep -q "Версія 3.1.4" "$tmp/build/package/Tarnwick-3.1.4-win64/README.txt"
+  check "README.txt says the id is built in" \
+    contains "$tmp/build/package/Tarnwick-3.1.4-win64/README.txt" "вже вбудовано в програму"
+  check "README.txt asks for no id of the player's" \
+    lacks "$tmp/build/package/Tarnwick-3.1.4-win64/README.txt" "Для статистики гравців потрібен"
+  check "the zip carries Qt's Ukrainian texts" \
+    grep -qx "Tarnwick-3.1.4-win64/translations/qtbase_uk.qm" <(unzip -Z1 "$tmp/src/dist/Tarnwick-3.1.4-win64.zip")
+  check "from Qt's translations folder" \
+    cmp -s "$tmp/build/package/Tarnwick-3.1.4-win64/translations/qtbase_uk.qm" "$tmp/qt-translations/qtbase_uk.qm"
   check "Tarnwick's licence is packed" \
     cmp -s <(sed 's/\r$//' "$tmp/build/package/Tarnwick-3.1.4-win64/licenses/Tarnwick/LICENSE.txt") "$tmp/src/LICENSE"
 
@@ -121,6 +133,17 @@ test_package_with_and_without_an_id() {
   check "without an id the last line says so" \
     test "$(tail -n 1 "$tmp/without.out")" = $'\033[1m==> statistics application id: not set: players must enter their own\033[0m'
   check "no id reaches the program" test "$(tail -n 1 "$tmp/build/package/Tarnwick-3.1.4-win64/tarnwick.exe")" = ""
+  check "without an id README.txt asks for the player's own" \
+    contains "$tmp/build/package/Tarnwick-3.1.4-win64/README.txt" "Для статистики гравців потрібен ідентифікатор"
+  check "and does not say one is built in" \
+    lacks "$tmp/build/package/Tarnwick-3.1.4-win64/README.txt" "вже вбудовано"
+
+  : >"$tmp/calls"
+  rm -f "$tmp/src/dist/Tarnwick-3.1.4-win64.zip"
+  qt_translations_dir=$tmp/nowhere TARNWICK_WG_APPLICATION_ID= run_package untranslated
+  check "without Qt's translation the step fails" test "$(cat "$tmp/untranslated.status")" != 0
+  check "naming the file" contains "$tmp/untranslated.out" "qtbase_uk.qm"
+  check "and makes no zip" test ! -e "$tmp/src/dist/Tarnwick-3.1.4-win64.zip"
 
   : >"$tmp/calls"
   TARNWICK_WG_APPLICATION_ID=not-an-id-0123456789abcdef0123 run_package malformed

@@ -1,10 +1,9 @@
-#include "fakehttpserver.h"
 #include "assistant/aichatdialog.h"
+#include "fakehttpserver.h"
 #include "services/credentials.h"
 #include "stats/statsdialog.h"
 #include "testenvironment.h"
 
-#include <QElapsedTimer>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -45,10 +44,26 @@ namespace {
 
 const QString kAppId = QStringLiteral("0123456789abcdef0123456789abcdef");
 const QString kKey = QStringLiteral("AIzaSyTestKey0123456789abcdefghijklmnop");
-const int kTimeoutMs = 1000;
+// A wait no request reaches however loaded the machine: a fault ends a request by itself.
+const int kNoTimeoutMs = 10 * 60 * 1000;
+// The wait for a request whose reply never ends: only the time-out can end it, so a short one
+// races nothing.
+const int kShortTimeoutMs = 300;
 
-// How long the test waits for a dialog to come back; a dialog still busy then is hanging.
-const int kPatienceMs = 8000;
+// Only a hang guard, within CTest's own limit: every wait below waits for the dialog's own event.
+const int kPatienceMs = 120000;
+
+bool endsByTimeout(const QString& fault)
+{
+    return fault == QLatin1String("stalled") || fault == QLatin1String("trickle");
+}
+
+// The wait for each request sent from now on, by both dialogs.
+void setRequestTimeout(int milliseconds)
+{
+    qputenv("TARNWICK_REQUEST_TIMEOUT_MS", QByteArray::number(milliseconds));
+    aichat_testing::setReplyTimeout(std::chrono::milliseconds(milliseconds));
+}
 
 const qsizetype kHugeSize = 20 * 1024 * 1024;
 // Within what a reply may carry, and far beyond what a line can hold. Broken anywhere, as Qt
@@ -182,8 +197,7 @@ void NetworkFaultsTest::init()
     installMemoryCredentialStore();
     qputenv("WG_APPLICATION_ID", kAppId.toUtf8());
     qputenv("GEMINI_API_KEY", kKey.toUtf8());
-    qputenv("TARNWICK_REQUEST_TIMEOUT_MS", QByteArray::number(kTimeoutMs));
-    aichat_testing::setReplyTimeout(std::chrono::milliseconds(kTimeoutMs));
+    setRequestTimeout(kNoTimeoutMs);
     server_ = std::make_unique<FakeHttpServer>();
     elsewhere_ = std::make_unique<FakeHttpServer>();
     QVERIFY(server_->start());
@@ -250,12 +264,12 @@ void NetworkFaultsTest::stats_faultEndsIdleWithErrorLine()
     auto* view = dialog.findChild<QTextBrowser*>("resultView");
 
     nickname->setText(QStringLiteral("Broken"));
-    QElapsedTimer clock;
-    clock.start();
+    if (endsByTimeout(fault))
+        setRequestTimeout(kShortTimeoutMs);
     search->click();
-    QVERIFY(server_->waitForRequests(1));
-    QVERIFY2(QTest::qWaitFor([&] { return search->isEnabled(); }, kPatienceMs),
-             qPrintable(QStringLiteral("still searching after %1 ms").arg(clock.elapsed())));
+    QVERIFY(server_->waitForRequests(1, kPatienceMs));
+    QVERIFY2(QTest::qWaitFor([&] { return search->isEnabled(); }, kPatienceMs), "still searching");
+    setRequestTimeout(kNoTimeoutMs);
     QVERIFY(nickname->isEnabled());
     QCOMPARE(nickname->text(), QStringLiteral("Broken"));
 
@@ -333,12 +347,12 @@ void NetworkFaultsTest::aiChat_faultEndsReadyWithErrorLine()
     ask(QStringLiteral("Перше"));
     QVERIFY(QTest::qWaitFor([&] { return send->isEnabled(); }, kPatienceMs));
 
+    if (endsByTimeout(fault))
+        setRequestTimeout(kShortTimeoutMs);
     ask(QStringLiteral("Зламане"));
     QVERIFY(!send->isEnabled());
-    QElapsedTimer clock;
-    clock.start();
-    QVERIFY2(QTest::qWaitFor([&] { return send->isEnabled(); }, kPatienceMs),
-             qPrintable(QStringLiteral("still waiting after %1 ms").arg(clock.elapsed())));
+    QVERIFY2(QTest::qWaitFor([&] { return send->isEnabled(); }, kPatienceMs), "still waiting");
+    setRequestTimeout(kNoTimeoutMs);
     QVERIFY(question->isEnabled());
     QCOMPARE(status->text(), QStringLiteral(" "));
 

@@ -1,3 +1,9 @@
+#include "fakehttpserver.h"
+#include "modalresponder.h"
+#include "services/credentials.h"
+#include "stats/statsdialog.h"
+#include "testenvironment.h"
+
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QLabel>
@@ -8,12 +14,6 @@
 #include <QTextBrowser>
 #include <QtTest>
 #include <memory>
-
-#include "fakehttpserver.h"
-#include "modalresponder.h"
-#include "services/credentials.h"
-#include "stats/statsdialog.h"
-#include "testenvironment.h"
 
 Q_DECLARE_METATYPE(ScriptedReply)
 
@@ -118,6 +118,8 @@ private slots:
     void secondSearch_ignoresLateRepliesOfFirst();
     void nicknameOfSpaces_sendsNothing();
     void outsideText_isShownAsText();
+    void nickname_impossibleRefusedBeforeAnyRequest_data();
+    void nickname_impossibleRefusedBeforeAnyRequest();
     void applicationId_missingSendsNothing();
     void applicationId_neverInDiagnosticsOrErrors();
     void closingDuringLookup_dropsReply();
@@ -244,9 +246,9 @@ void TestStatsDialog::lookup_threeRequestsThenSummary()
     QVERIFY(dialog.findChild<QLineEdit*>("nicknameEdit")->isEnabled());
 
     const QStringList expectedDiagnostics = {
-        "Requesting Account ID for: Player_1",   "Account ID found: 500123",
-        "Requesting Player Info for ID: 500123", "Player stats data received.",
-        "Requesting Clan Info for ID: 500123",   "Clan info processed. Tag: ABC",
+        "Requesting Account ID for: Player_1",     "Account ID found: 500123",
+        "Requesting Player Info for ID: 500123",   "Player stats data received.",
+        "Requesting Clan Info for ID: 500123",     "Clan info processed. Tag: ABC",
         "Requesting Vehicle Stats for ID: 500123", "Vehicle stats received: 0 vehicles"};
     QCOMPARE(capture.messages(), expectedDiagnostics);
 }
@@ -390,8 +392,13 @@ void TestStatsDialog::clanLine()
 {
     QFETCH(ScriptedReply, reply);
     QFETCH(QString, clanLine);
-    qputenv("TARNWICK_REQUEST_TIMEOUT_MS", "300");
     server_->enqueue(accountFound()).enqueue(playerInfo(kOrdinaryStats)).enqueue(reply);
+    // A short wait for the clan request alone, set before the dialog reads the player's reply
+    // and sends it: the requests before it are answered however slow the machine.
+    connect(server_.get(), &FakeHttpServer::requestReceived, this, [](int index) {
+        if (index == 1)
+            qputenv("TARNWICK_REQUEST_TIMEOUT_MS", "300");
+    });
 
     StatsDialog dialog;
     search(dialog, "Player_1");
@@ -410,7 +417,7 @@ void TestStatsDialog::summary_battleEdgeCases_data()
 
     QTest::newRow("no battles")
         << QByteArray(R"({"battles":0,"wins":0,"max_frags":0,"max_xp":0})")
-        << QString("<h3>Статистика гравця: P (EU)</h3><p><b>Клан:</b> [T]</p><hr>"
+        << QString("<h3>Статистика гравця: Pat (EU)</h3><p><b>Клан:</b> [T]</p><hr>"
                    "<p><b>Кількість боїв:</b> 0</p>"
                    "<p><i>Недостатньо боїв для розрахунку середніх значень.</i></p>"
                    "<p><b>Максимум знищено за бій:</b> 0</p><p><b>Максимальний досвід за бій:</b> "
@@ -418,7 +425,7 @@ void TestStatsDialog::summary_battleEdgeCases_data()
     QTest::newRow("no shots")
         << QByteArray(R"({"battles":8,"wins":3,"hits":0,"shots":0,"damage_dealt":1001,"xp":17,)"
                       R"("max_frags":2,"max_xp":640})")
-        << QString("<h3>Статистика гравця: P (EU)</h3><p><b>Клан:</b> [T]</p><hr>"
+        << QString("<h3>Статистика гравця: Pat (EU)</h3><p><b>Клан:</b> [T]</p><hr>"
                    "<p><b>Кількість боїв:</b> 8</p>"
                    "<p><b>Відсоток перемог:</b> 37.50%</p><p><b>Відсоток влучень:</b> 0.00%</p>"
                    "<p><b>Середня шкода:</b> 125.13</p><p><b>Середній досвід:</b> 2.13</p>"
@@ -426,7 +433,7 @@ void TestStatsDialog::summary_battleEdgeCases_data()
                    "<p><b>Максимальний досвід за бій:</b> 640</p>");
     QTest::newRow("missing values read as 0")
         << QByteArray("{}")
-        << QString("<h3>Статистика гравця: P (EU)</h3><p><b>Клан:</b> [T]</p><hr>"
+        << QString("<h3>Статистика гравця: Pat (EU)</h3><p><b>Клан:</b> [T]</p><hr>"
                    "<p><b>Кількість боїв:</b> 0</p>"
                    "<p><i>Недостатньо боїв для розрахунку середніх значень.</i></p>"
                    "<p><b>Максимум знищено за бій:</b> 0</p><p><b>Максимальний досвід за бій:</b> "
@@ -440,7 +447,7 @@ void TestStatsDialog::summary_battleEdgeCases()
     server_->enqueue(accountFound()).enqueue(playerInfo(all)).enqueue(clanTagged("T"));
 
     StatsDialog dialog;
-    search(dialog, "P");
+    search(dialog, "Pat");
     QVERIFY(waitIdle(dialog, 3));
     QCOMPARE(view(dialog)->toHtml(), rendered(expected));
 }
@@ -553,31 +560,67 @@ void TestStatsDialog::nicknameOfSpaces_sendsNothing()
 
 void TestStatsDialog::outsideText_isShownAsText()
 {
-    // Markup in a nickname or clan tag shows as typed: no link, no formatting.
+    // Markup in a clan tag shows as typed: no link, no formatting.
     server_->enqueue(accountFound())
         .enqueue(playerInfo(kOrdinaryStats))
         .enqueue(clanTagged("<a href=\"https://evil.example\">X</a>"));
     StatsDialog dialog;
-    search(dialog, "<b>Me</b>&amp;");
+    search(dialog, "Player_1");
     QVERIFY(waitIdle(dialog, 3));
     QStringList lines = view(dialog)->toPlainText().split('\n');
-    QCOMPARE(lines.value(0), QString("Статистика гравця: <b>Me</b>&amp; (EU)"));
+    QCOMPARE(lines.value(0), QString("Статистика гравця: Player_1 (EU)"));
     QCOMPARE(lines.value(1), QString("Клан: [<a href=\"https://evil.example\">X</a>]"));
     QVERIFY(!view(dialog)->toHtml().contains("href=\"https://evil.example\""));
 
-    // The same for an error text from the service and for a nickname named in an error.
+    // The same for an error text from the service.
     server_->enqueue(ScriptedReply::json(
         R"({"status":"error","error":{"message":"<img src=x><a href='http://e.example'>fix</a>"}})"));
-    search(dialog, "<i>x</i>");
+    search(dialog, "Player_1");
     QVERIFY(waitIdle(dialog, 4));
     QCOMPARE(
         view(dialog)->toPlainText(),
         QString("Помилка:\nПомилка API пошуку ID: <img src=x><a href='http://e.example'>fix</a>"));
+    QVERIFY(!view(dialog)->toHtml().contains("<img"));
+}
+
+void TestStatsDialog::nickname_impossibleRefusedBeforeAnyRequest_data()
+{
+    QTest::addColumn<QString>("typed");
+    QTest::addColumn<bool>("sent");
+
+    QTest::newRow("Cyrillic letters") << "Гравець" << false;
+    QTest::newRow("a space inside") << " Player one " << false;
+    QTest::newRow("two characters") << "ab" << false;
+    QTest::newRow("25 characters") << QString(25, 'a') << false;
+    QTest::newRow("a hyphen") << "Player-1" << false;
+    QTest::newRow("markup") << "<i>x</i>" << false;
+    QTest::newRow("three characters") << "a_1" << true;
+    QTest::newRow("24 characters, spaces around") << "  " + QString(23, 'Z') + "9 " << true;
+}
+
+void TestStatsDialog::nickname_impossibleRefusedBeforeAnyRequest()
+{
+    QFETCH(QString, typed);
+    QFETCH(bool, sent);
     server_->enqueue(ScriptedReply::json(R"({"status":"ok","data":[]})"));
-    search(dialog, "<i>x</i>");
-    QVERIFY(waitIdle(dialog, 5));
-    QCOMPARE(view(dialog)->toPlainText(),
-             QString("Помилка:\nГравець з нікнеймом '<i>x</i>' не знайдений."));
+
+    StatsDialog dialog;
+    search(dialog, typed);
+    if (sent) {
+        QVERIFY(waitIdle(dialog, 1));
+        QCOMPARE(server_->requests().first().queryItem("search"), typed.trimmed());
+        QCOMPARE(view(dialog)->toPlainText(),
+                 "Помилка:\nГравець з нікнеймом '" + typed.trimmed() + "' не знайдений.");
+        return;
+    }
+    QCOMPARE(view(dialog)->toHtml(),
+             rendered(errorHtml("Нікнейм гравця може містити лише латинські літери, цифри та "
+                                "знак _ (від 3 до 24 символів).")));
+    QVERIFY(dialog.findChild<QPushButton*>("searchButton")->isEnabled());
+    QVERIFY(dialog.findChild<QLineEdit*>("nicknameEdit")->isEnabled());
+    QCOMPARE(dialog.findChild<QLineEdit*>("nicknameEdit")->text(), typed);
+    QTest::qWait(50); // a request that should not go would reach the server by now
+    QVERIFY(server_->requests().isEmpty());
 }
 
 void TestStatsDialog::applicationId_missingSendsNothing()
@@ -596,8 +639,8 @@ void TestStatsDialog::applicationId_missingSendsNothing()
                      "обліковим записом Wargaming.net на "
                      "https://developers.wargaming.net/applications/ і додайте застосунок типу "
                      "«Standalone»."));
-    QVERIFY(view(dialog)->toHtml().contains(
-        "href=\"https://developers.wargaming.net/applications/\""));
+    QVERIFY(
+        view(dialog)->toHtml().contains("href=\"https://developers.wargaming.net/applications/\""));
     QVERIFY(dialog.findChild<QPushButton*>("searchButton")->isEnabled());
 }
 
@@ -607,7 +650,6 @@ void TestStatsDialog::applicationId_neverInDiagnosticsOrErrors()
     qunsetenv("WG_APPLICATION_ID");
     const QString storedId = QStringLiteral("fedcba9876543210fedcba9876543210");
     installMemoryCredentialStore().write(kWgApplicationId.storeKey, storedId);
-    qputenv("TARNWICK_REQUEST_TIMEOUT_MS", "300");
     server_->enqueue(ScriptedReply::text("forbidden", 403)); // Qt names the URL in this error
     server_->enqueue(accountFound())
         .enqueue(playerInfo(kOrdinaryStats))
@@ -623,6 +665,7 @@ void TestStatsDialog::applicationId_neverInDiagnosticsOrErrors()
     search(dialog, "Player_1");
     QVERIFY(waitIdle(dialog, 5));
     const QString vehiclesError = dialog.findChild<QLabel*>("vehiclesStatusLabel")->text();
+    qputenv("TARNWICK_REQUEST_TIMEOUT_MS", "300"); // for the request that is never answered
     search(dialog, "Player_1");
     QVERIFY(waitIdle(dialog, 6));
 

@@ -1,3 +1,10 @@
+#include "fakehttpserver.h"
+#include "services/credentials.h"
+#include "stats/statschart.h"
+#include "stats/statsdialog.h"
+#include "testenvironment.h"
+
+#include <QApplication>
 #include <QComboBox>
 #include <QDir>
 #include <QFile>
@@ -15,12 +22,6 @@
 #include <QTextBrowser>
 #include <QtTest>
 #include <memory>
-
-#include "fakehttpserver.h"
-#include "services/credentials.h"
-#include "stats/statschart.h"
-#include "stats/statsdialog.h"
-#include "testenvironment.h"
 
 namespace {
 
@@ -49,26 +50,39 @@ QByteArray playerInfoBody(qint64 battles, qint64 wins, qint64 damage)
 }
 
 // A cache file as the program keeps it, written by hand: names of its own show it was used.
-QByteArray cacheBytes(const QDateTime& fetched, bool withPrototype)
+// missing: the played ids its fetch did not find, noted at missingChecked.
+QByteArray cacheBytes(const QDateTime& fetched, bool withPrototype,
+                      const QList<qint64>& missing = {}, const QDateTime& missingChecked = {})
 {
     QJsonObject vehicles{
-        {"1", QJsonObject{{"name", "T-34 (cache)"}, {"tier", 5}, {"type", "mediumTank"},
-                          {"nation", "ussr"}}},
-        {"2049", QJsonObject{{"name", "A-20 (cache)"}, {"tier", 4}, {"type", "lightTank"},
-                             {"nation", "ussr"}}},
-        {"3137", QJsonObject{{"name", "AMX 50 100 (cache)"}, {"tier", 8}, {"type", "heavyTank"},
+        {"1",
+         QJsonObject{
+             {"name", "T-34 (cache)"}, {"tier", 5}, {"type", "mediumTank"}, {"nation", "ussr"}}},
+        {"2049",
+         QJsonObject{
+             {"name", "A-20 (cache)"}, {"tier", 4}, {"type", "lightTank"}, {"nation", "ussr"}}},
+        {"3137", QJsonObject{{"name", "AMX 50 100 (cache)"},
+                             {"tier", 8},
+                             {"type", "heavyTank"},
                              {"nation", "france"}}},
-        {"5377", QJsonObject{{"name", "Known here (cache)"}, {"tier", 6}, {"type", "SPG"},
-                             {"nation", "uk"}}},
+        {"5377",
+         QJsonObject{
+             {"name", "Known here (cache)"}, {"tier", 6}, {"type", "SPG"}, {"nation", "uk"}}},
     };
     if (withPrototype)
         vehicles.insert("60001", QJsonObject{{"name", "Prototype X (cache)"},
                                              {"tier", 10},
                                              {"type", "wheeledVehicle"},
                                              {"nation", "atlantis"}});
-    return QJsonDocument(QJsonObject{{"fetched", fetched.toUTC().toString(Qt::ISODate)},
-                                     {"vehicles", vehicles}})
-        .toJson();
+    QJsonObject root{{"fetched", fetched.toUTC().toString(Qt::ISODate)}, {"vehicles", vehicles}};
+    if (missingChecked.isValid()) {
+        QJsonArray ids;
+        for (const qint64 id : missing)
+            ids.append(id);
+        root.insert("missing", ids);
+        root.insert("missing_checked", missingChecked.toUTC().toString(Qt::ISODate));
+    }
+    return QJsonDocument(root).toJson();
 }
 
 QByteArray historyBytes(const QDateTime& time, qint64 battles, qint64 wins, qint64 damage)
@@ -106,13 +120,18 @@ private slots:
     void cleanup();
 
     void region_rememberedAndNamedInHeading();
+    void region_changeClearsTheTabs();
     void vehicles_tableFromStatsAndEncyclopedia();
     void vehicles_headerClickSortsNumbersAsNumbers();
     void cache_usedOrFetchedAgain_data();
     void cache_usedOrFetchedAgain();
+    void cache_outdatedShownWhenRefreshFails_data();
+    void cache_outdatedShownWhenRefreshFails();
     void history_blockAfterMoreAndAfterNoNewBattles();
     void history_damagedFileKeptAside();
     void charts_seriesFromTableAndHistory();
+    void charts_timeAxisLabelsFirstLastAndInside_data();
+    void charts_timeAxisLabelsFirstLastAndInside();
     void errors_eachTabHasItsOwnLine_data();
     void errors_eachTabHasItsOwnLine();
     void noVehiclesPlayed_emptyTableWithoutError();
@@ -249,6 +268,37 @@ void TestStatsVehicles::region_rememberedAndNamedInHeading()
     QVERIFY(!overview(again).contains("З попереднього пошуку"));
 }
 
+void TestStatsVehicles::region_changeClearsTheTabs()
+{
+    StatsDialog dialog;
+    lookup(dialog);
+    playerInfo_ = playerInfoBody(12355, 6799, 12355678);
+    lookup(dialog);
+    auto* view = dialog.findChild<QTextBrowser*>("resultView");
+    auto* table = dialog.findChild<QTableView*>("vehiclesTable");
+    auto* tierChart = dialog.findChild<StatsChart*>("tierChart");
+    auto* historyChart = dialog.findChild<StatsChart*>("historyChart");
+    // Everything there to be cleared: the overview with its history block, the table, both charts.
+    QVERIFY(view->toPlainText().contains("З попереднього пошуку"));
+    QCOMPARE(table->model()->rowCount(), 5);
+    QVERIFY(!tierChart->data().isEmpty());
+    QVERIFY(!historyChart->isHidden());
+
+    dialog.findChild<QComboBox*>("regionComboBox")->setCurrentIndex(1);
+
+    QCOMPARE(view->toPlainText(), QString());
+    QCOMPARE(view->placeholderText(),
+             QString("Статистика гравця: \n Клан: \n Кількість боїв: \n Відсоток перемог: \n"
+                     " Відсоток влучень: \n Середня шкода: \n Середній досвід: \n"
+                     " Максимум знищено за бій: \n Максимальний досвід за бій: \n"));
+    QCOMPARE(table->model()->rowCount(), 0);
+    QVERIFY(tierChart->data().isEmpty());
+    QVERIFY(historyChart->isHidden());
+    QVERIFY(!dialog.findChild<QLabel*>("historyHintLabel")->isHidden());
+    QVERIFY(dialog.findChild<QLabel*>("vehiclesStatusLabel")->isHidden());
+    QVERIFY(dialog.findChild<QLabel*>("chartsStatusLabel")->isHidden());
+}
+
 void TestStatsVehicles::vehicles_tableFromStatsAndEncyclopedia()
 {
     StatsDialog dialog;
@@ -371,19 +421,36 @@ void TestStatsVehicles::cache_usedOrFetchedAgain_data()
 {
     QTest::addColumn<QByteArray>("cache");
     QTest::addColumn<bool>("fetched");
+    QTest::addColumn<QStringList>("names"); // shown from the cache when it is used
 
     const QDateTime now = QDateTime::currentDateTimeUtc();
-    QTest::newRow("fresh and complete: used") << cacheBytes(now.addDays(-6), true) << false;
-    QTest::newRow("older than a week") << cacheBytes(now.addDays(-8), true) << true;
-    QTest::newRow("a played vehicle missing") << cacheBytes(now.addDays(-1), false) << true;
-    QTest::newRow("damaged") << QByteArray("{\"fetched\":\"2026-") << true;
-    QTest::newRow("missing") << QByteArray() << true;
+    const QStringList allKnown = {"AMX 50 100 (cache)", "T-34 (cache)", "Known here (cache)",
+                                  "Prototype X (cache)", "A-20 (cache)"};
+    const QStringList prototypeMissing = {"AMX 50 100 (cache)", "T-34 (cache)",
+                                          "Known here (cache)", "#60001", "A-20 (cache)"};
+    const QDateTime hoursAgo23 = now.addSecs(-23 * 3600);
+    const QDateTime hoursAgo25 = now.addSecs(-25 * 3600);
+    QTest::newRow("fresh and complete: used")
+        << cacheBytes(now.addDays(-6), true) << false << allKnown;
+    QTest::newRow("older than a week")
+        << cacheBytes(now.addDays(-8), true) << true << QStringList();
+    QTest::newRow("a played vehicle missing")
+        << cacheBytes(now.addDays(-1), false) << true << QStringList();
+    QTest::newRow("missing, and so at its fetch 23 h ago: used")
+        << cacheBytes(hoursAgo23, false, {60001}, hoursAgo23) << false << prototypeMissing;
+    QTest::newRow("missing, and so at its fetch 25 h ago")
+        << cacheBytes(hoursAgo25, false, {60001}, hoursAgo25) << true << QStringList();
+    QTest::newRow("missing, another vehicle was missing at its fetch")
+        << cacheBytes(hoursAgo23, false, {12345}, hoursAgo23) << true << QStringList();
+    QTest::newRow("damaged") << QByteArray("{\"fetched\":\"2026-") << true << QStringList();
+    QTest::newRow("missing") << QByteArray() << true << QStringList();
 }
 
 void TestStatsVehicles::cache_usedOrFetchedAgain()
 {
     QFETCH(QByteArray, cache);
     QFETCH(bool, fetched);
+    QFETCH(QStringList, names);
     if (!cache.isEmpty())
         env_->writeFile(kCachePath, cache);
 
@@ -391,28 +458,72 @@ void TestStatsVehicles::cache_usedOrFetchedAgain()
     lookup(dialog);
     QTest::qWait(50); // an encyclopedia request that should not come would be here by now
     auto* table = dialog.findChild<QTableView*>("vehiclesTable");
-    const QStringList names = column(table, 0);
     if (!fetched) {
         QCOMPARE(paths().count("/wot/encyclopedia/vehicles/"), 0);
-        QCOMPARE(names, (QStringList{"AMX 50 100 (cache)", "T-34 (cache)", "Known here (cache)",
-                                     "Prototype X (cache)", "A-20 (cache)"}));
+        QCOMPARE(column(table, 0), names);
         QCOMPARE(readBytes(kCachePath), cache); // left as it was
         return;
     }
     QCOMPARE(paths().count("/wot/encyclopedia/vehicles/"), 2);
-    QCOMPARE(names, (QStringList{"AMX 50 100", "T-34", "#5377", "Prototype X", "A-20"}));
-    // Replaced by what was fetched, never trusted again.
+    QCOMPARE(column(table, 0), (QStringList{"AMX 50 100", "T-34", "#5377", "Prototype X", "A-20"}));
+    // Replaced by what was fetched, never trusted again; the played vehicle the encyclopedia
+    // lacks is noted with the time of the fetch.
     const QJsonObject written = QJsonDocument::fromJson(readBytes(kCachePath)).object();
     QCOMPARE(written.value("vehicles").toObject().value("60001").toObject().value("name"),
              QJsonValue("Prototype X"));
     QVERIFY(!written.value("vehicles").toObject().contains("5377"));
+    QCOMPARE(written.value("missing").toArray(), QJsonArray{5377});
+    QCOMPARE(written.value("missing_checked"), written.value("fetched"));
 
-    // A vehicle that even the fresh encyclopedia does not know (it may be newer than the copy)
-    // sends the next lookup to fetch it again; the table shows it by its id meanwhile.
+    // A vehicle that even the fresh encyclopedia does not know (removed, or of an event) does
+    // not send the next lookup to fetch it all again; the table shows it by its id.
     lookup(dialog);
     QTest::qWait(50);
-    QCOMPARE(paths().count("/wot/encyclopedia/vehicles/"), 4);
+    QCOMPARE(paths().count("/wot/encyclopedia/vehicles/"), 2);
     QCOMPARE(column(table, 0).value(2), QString("#5377"));
+}
+
+void TestStatsVehicles::cache_outdatedShownWhenRefreshFails_data()
+{
+    QTest::addColumn<QString>("failingPage");
+    QTest::addColumn<ScriptedReply>("reply");
+    QTest::addColumn<QString>("reason");
+
+    QTest::newRow("first page, not JSON")
+        << "1" << ScriptedReply::text("<html>") << "відповідь сервісу не вдалося прочитати.";
+    QTest::newRow("second page, API error")
+        << "2"
+        << ScriptedReply::json(R"({"status":"error","error":{"message":"REQUEST_LIMIT_EXCEEDED"}})")
+        << "REQUEST_LIMIT_EXCEEDED";
+}
+
+void TestStatsVehicles::cache_outdatedShownWhenRefreshFails()
+{
+    QFETCH(QString, failingPage);
+    QFETCH(ScriptedReply, reply);
+    QFETCH(QString, reason);
+    const QByteArray cache = cacheBytes(QDateTime::currentDateTimeUtc().addDays(-8), false);
+    env_->writeFile(kCachePath, cache);
+    encyclopediaPages_.insert(failingPage, reply);
+
+    StatsDialog dialog;
+    lookup(dialog);
+    QVERIFY(QTest::qWaitFor([&] { return paths().count("/wot/encyclopedia/vehicles/") >= 1; }));
+    QTest::qWait(50);
+
+    // The old names and tiers, the vehicle it lacks by its id, and the error on both tabs.
+    QCOMPARE(column(dialog.findChild<QTableView*>("vehiclesTable"), 0),
+             (QStringList{"AMX 50 100 (cache)", "T-34 (cache)", "Known here (cache)", "#60001",
+                          "A-20 (cache)"}));
+    QCOMPARE(dialog.findChild<StatsChart*>("tierChart")->data().categories,
+             (QStringList{"IV", "V", "VI", "VIII"}));
+    for (const char* name : {"vehiclesStatusLabel", "chartsStatusLabel"}) {
+        auto* label = dialog.findChild<QLabel*>(name);
+        QVERIFY(!label->isHidden());
+        QCOMPARE(label->text(), "Не вдалося отримати статистику техніки: " + reason);
+    }
+    QCOMPARE(readBytes(kCachePath), cache);
+    QVERIFY(dialog.findChild<QPushButton*>("searchButton")->isEnabled());
 }
 
 void TestStatsVehicles::history_blockAfterMoreAndAfterNoNewBattles()
@@ -444,9 +555,13 @@ void TestStatsVehicles::history_blockAfterMoreAndAfterNoNewBattles()
     QCOMPARE(last.value("region").toString(), QString("eu"));
     QCOMPARE(last.value("account_id").toString(), kAccount);
     QCOMPARE(last.value("nickname").toString(), QString("Player_1"));
-    for (const auto& [name, value] :
-         QList<QPair<QString, int>>{{"battles", 12345}, {"wins", 6789}, {"damage_dealt", 12345678},
-                                    {"xp", 50}, {"hits", 10}, {"shots", 20}, {"frags", 7}})
+    for (const auto& [name, value] : QList<QPair<QString, int>>{{"battles", 12345},
+                                                                {"wins", 6789},
+                                                                {"damage_dealt", 12345678},
+                                                                {"xp", 50},
+                                                                {"hits", 10},
+                                                                {"shots", 20},
+                                                                {"frags", 7}})
         QCOMPARE(last.value(name).toInteger(), value);
 }
 
@@ -502,16 +617,15 @@ void TestStatsVehicles::charts_seriesFromTableAndHistory()
     QVERIFY(!dialog.findChild<QLabel*>("historyHintLabel")->isHidden());
 
     // A second one with more battles: two points, at the two lookups' times.
-    const QDateTime first = QDateTime::fromString(
-        QJsonDocument::fromJson(readBytes(kHistoryPath))
-            .object()
-            .value("snapshots")
-            .toArray()
-            .first()
-            .toObject()
-            .value("time")
-            .toString(),
-        Qt::ISODateWithMs);
+    const QDateTime first = QDateTime::fromString(QJsonDocument::fromJson(readBytes(kHistoryPath))
+                                                      .object()
+                                                      .value("snapshots")
+                                                      .toArray()
+                                                      .first()
+                                                      .toObject()
+                                                      .value("time")
+                                                      .toString(),
+                                                  Qt::ISODateWithMs);
     playerInfo_ = playerInfoBody(12355, 6799, 12355678);
     lookup(dialog);
     QVERIFY(!historyChart->isHidden());
@@ -548,6 +662,67 @@ void TestStatsVehicles::charts_seriesFromTableAndHistory()
     QVERIFY(!contains(historyImage, qRgb(70, 130, 180)));
 }
 
+void TestStatsVehicles::charts_timeAxisLabelsFirstLastAndInside_data()
+{
+    QTest::addColumn<QList<qint64>>("times");
+    QTest::addColumn<double>("plotWidth");
+    QTest::addColumn<QStringList>("expected"); // all labels, or with "…" the first and last only
+
+    const auto at = [](int month, int day, int hour, int minute, int second) {
+        return QDateTime(QDate(2026, month, day), QTime(hour, minute, second)).toMSecsSinceEpoch();
+    };
+    QTest::newRow("two lookups in one minute")
+        << QList<qint64>{at(12, 17, 5, 40, 10), at(12, 17, 5, 40, 30)} << 460.0
+        << QStringList{"17.12 05:40:10", "17.12 05:40:30"};
+    QTest::newRow("two lookups in a day")
+        << QList<qint64>{at(12, 17, 9, 15, 0), at(12, 17, 21, 40, 0)} << 460.0
+        << QStringList{"17.12 09:15", "17.12 21:40"};
+    QTest::newRow("two lookups a day apart")
+        << QList<qint64>{at(12, 16, 9, 15, 0), at(12, 17, 9, 15, 0)} << 460.0
+        << QStringList{"16.12.2026", "17.12.2026"};
+    QList<qint64> weeks;
+    for (int i = 0; i < 5; ++i)
+        weeks.append(at(11, 1 + 7 * i, 18, 0, 0));
+    QTest::newRow("five weekly lookups, room for all")
+        << weeks << 900.0
+        << QStringList{"01.11.2026", "08.11.2026", "15.11.2026", "22.11.2026", "29.11.2026"};
+    QList<qint64> daily;
+    for (int i = 0; i < 30; ++i)
+        daily.append(at(11, 1 + i, 18, 0, 0));
+    QTest::newRow("a month of daily lookups in a narrow chart")
+        << daily << 240.0 << QStringList{"01.11.2026", "…", "30.11.2026"};
+}
+
+void TestStatsVehicles::charts_timeAxisLabelsFirstLastAndInside()
+{
+    QFETCH(QList<qint64>, times);
+    QFETCH(double, plotWidth);
+    QFETCH(QStringList, expected);
+    const QRectF plot(50, 40, plotWidth, 150);
+    const QFontMetrics metrics(QApplication::font());
+
+    const QList<ChartLabel> labels = timeAxisLabels(times, plot, metrics);
+    QStringList texts;
+    for (const ChartLabel& label : labels)
+        texts << label.text;
+    if (expected.contains("…")) {
+        QVERIFY2(texts.size() >= 2, qPrintable(texts.join(", ")));
+        QCOMPARE(texts.first(), expected.first());
+        QCOMPARE(texts.last(), expected.last());
+    } else {
+        QCOMPARE(texts, expected);
+    }
+    // Each under the plot, whole, within its width, and apart from the next.
+    for (qsizetype i = 0; i < labels.size(); ++i) {
+        const QRectF& rect = labels[i].rect;
+        QVERIFY2(rect.left() >= plot.left() && rect.right() <= plot.right(), qPrintable(texts[i]));
+        QVERIFY(rect.top() >= plot.bottom());
+        QVERIFY2(rect.width() >= metrics.horizontalAdvance(texts[i]), qPrintable(texts[i]));
+        if (i > 0)
+            QVERIFY2(labels[i - 1].rect.right() < rect.left(), qPrintable(texts[i]));
+    }
+}
+
 void TestStatsVehicles::errors_eachTabHasItsOwnLine_data()
 {
     QTest::addColumn<QString>("failing"); // "stats", "page1" or "page2"
@@ -558,7 +733,8 @@ void TestStatsVehicles::errors_eachTabHasItsOwnLine_data()
         << "stats" << ScriptedReply::text("", 500)
         << "Error transferring %1 - server replied: Internal Server Error";
     QTest::newRow("statistics: API error")
-        << "stats" << ScriptedReply::json(R"({"status":"error","error":{"message":"SOURCE_NOT_AVAILABLE"}})")
+        << "stats"
+        << ScriptedReply::json(R"({"status":"error","error":{"message":"SOURCE_NOT_AVAILABLE"}})")
         << "SOURCE_NOT_AVAILABLE";
     QTest::newRow("statistics: not JSON")
         << "stats" << ScriptedReply::text("<html>") << "відповідь сервісу не вдалося прочитати.";

@@ -1,9 +1,12 @@
-#include <QFile>
-#include <QtTest>
-
 #include "stats/statshistory.h"
 #include "stats/vehiclestats.h"
 #include "testenvironment.h"
+
+#include <QFile>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QtTest>
 
 namespace {
 
@@ -21,8 +24,7 @@ VehicleEncyclopedia fixtureEncyclopedia()
 }
 
 StatsSnapshot snapshot(const QString& accountId, qint64 battles, qint64 wins, qint64 damage,
-                       const QDateTime& time = QDateTime(QDate(2026, 3, 1), QTime(12, 0),
-                                                         Qt::UTC),
+                       const QDateTime& time = QDateTime(QDate(2026, 3, 1), QTime(12, 0), Qt::UTC),
                        const QString& region = QStringLiteral("eu"))
 {
     StatsSnapshot s;
@@ -133,23 +135,26 @@ void TestVehicleStats::words_data()
     QTest::addColumn<QString>("kind");
     QTest::addColumn<QString>("code");
     QTest::addColumn<QString>("words");
-    const QList<QPair<const char*, const char*>> types = {
-        {"lightTank", "Легкий танк"}, {"mediumTank", "Середній танк"},
-        {"heavyTank", "Важкий танк"}, {"AT-SPG", "ПТ-САУ"},
-        {"SPG", "САУ"},               {"wheeledVehicle", "wheeledVehicle"}};
+    const QList<QPair<const char*, const char*>> types = {{"lightTank", "Легкий танк"},
+                                                          {"mediumTank", "Середній танк"},
+                                                          {"heavyTank", "Важкий танк"},
+                                                          {"AT-SPG", "ПТ-САУ"},
+                                                          {"SPG", "САУ"},
+                                                          {"wheeledVehicle", "wheeledVehicle"}};
     for (const auto& [code, words] : types)
         QTest::newRow(code) << "type" << code << words;
     const QList<QPair<const char*, const char*>> nations = {
-        {"ussr", "СРСР"},      {"germany", "Німеччина"},     {"usa", "США"},
-        {"uk", "Велика Британія"}, {"france", "Франція"},   {"china", "Китай"},
-        {"japan", "Японія"},   {"czech", "Чехословаччина"}, {"sweden", "Швеція"},
-        {"poland", "Польща"},  {"italy", "Італія"},         {"atlantis", "atlantis"}};
+        {"ussr", "СРСР"},          {"germany", "Німеччина"},    {"usa", "США"},
+        {"uk", "Велика Британія"}, {"france", "Франція"},       {"china", "Китай"},
+        {"japan", "Японія"},       {"czech", "Чехословаччина"}, {"sweden", "Швеція"},
+        {"poland", "Польща"},      {"italy", "Італія"},         {"atlantis", "atlantis"}};
     for (const auto& [code, words] : nations)
         QTest::newRow(code) << "nation" << code << words;
     const QList<QPair<const char*, const char*>> marks = {
         {"4", "Майстер"}, {"3", "1 ступінь"}, {"2", "2 ступінь"}, {"1", "3 ступінь"}, {"0", "—"}};
     for (const auto& [code, words] : marks)
-        QTest::newRow(QByteArray("mastery ").append(code).constData()) << "mastery" << code << words;
+        QTest::newRow(QByteArray("mastery ").append(code).constData())
+            << "mastery" << code << words;
 }
 
 void TestVehicleStats::words()
@@ -172,8 +177,7 @@ void TestVehicleStats::rows_joinSortAndNameUnknownVehicles()
     QStringList names;
     for (const VehicleRow& row : rows)
         names.append(row.name);
-    QCOMPARE(names,
-             (QStringList{"AMX 50 100", "T-34", "#5377", "Prototype X", "A-20"}));
+    QCOMPARE(names, (QStringList{"AMX 50 100", "T-34", "#5377", "Prototype X", "A-20"}));
     QCOMPARE(rows[0].tier, 8);
     QCOMPARE(rows[0].type, QString("Важкий танк"));
     QCOMPARE(rows[0].nation, QString("Франція"));
@@ -206,28 +210,43 @@ void TestVehicleStats::tiers_battlesAndWinRatePerTier()
 void TestVehicleStats::cache_roundTripAndRefreshRules_data()
 {
     QTest::addColumn<QByteArray>("bytes");
-    QTest::addColumn<int>("ageDays");
+    QTest::addColumn<int>("ageHours");
     QTest::addColumn<bool>("playsUnknown");
     QTest::addColumn<bool>("refresh");
 
     const QDateTime fetched(QDate(2026, 3, 1), QTime(12, 0), Qt::UTC);
     const QByteArray good = encyclopediaCacheBytes(fixtureEncyclopedia(), fetched);
-    QTest::newRow("fresh, every vehicle known") << good << 6 << false << false;
-    QTest::newRow("older than a week") << good << 8 << false << true;
-    QTest::newRow("from the future") << good << -2 << false << true;
-    QTest::newRow("a played vehicle missing") << good << 1 << true << true;
-    QTest::newRow("not JSON") << QByteArray("{\"fetched\":") << 1 << false << true;
-    QTest::newRow("no time")
-        << QByteArray(R"({"vehicles":{"1":{"name":"T-34","tier":5}}})") << 1 << false << true;
+    const QByteArray lacking5377 = encyclopediaCacheBytes(fixtureEncyclopedia(), fetched, {5377});
+    QTest::newRow("fresh, every vehicle known") << good << 6 * 24 << false << false;
+    QTest::newRow("older than a week") << good << 8 * 24 << false << true;
+    QTest::newRow("from the future") << good << -2 * 24 << false << true;
+    QTest::newRow("a played vehicle missing") << good << 24 << true << true;
+    QTest::newRow("missing at the fetch 23 h ago") << lacking5377 << 23 << true << false;
+    QTest::newRow("missing at the fetch a day ago") << lacking5377 << 24 << true << false;
+    QTest::newRow("missing at the fetch 25 h ago") << lacking5377 << 25 << true << true;
+    QTest::newRow("missing list, nothing missing now") << lacking5377 << 25 << false << false;
+    QTest::newRow("missing list from the future") << lacking5377 << -1 << true << true;
+    QTest::newRow("another vehicle on the missing list")
+        << encyclopediaCacheBytes(fixtureEncyclopedia(), fetched, {4242}) << 1 << true << true;
+    QJsonObject otherShape = QJsonDocument::fromJson(lacking5377).object();
+    otherShape.insert("missing", QJsonArray{"5377"});
+    const QByteArray otherShapeBytes = QJsonDocument(otherShape).toJson();
+    QTest::newRow("missing list of another shape: the rest still used")
+        << otherShapeBytes << 1 << false << false;
+    QTest::newRow("missing list of another shape: no excuse")
+        << otherShapeBytes << 1 << true << true;
+    QTest::newRow("not JSON") << QByteArray("{\"fetched\":") << 24 << false << true;
+    QTest::newRow("no time") << QByteArray(R"({"vehicles":{"1":{"name":"T-34","tier":5}}})") << 24
+                             << false << true;
     QTest::newRow("entry of another shape")
         << QByteArray(R"({"fetched":"2026-03-01T12:00:00Z","vehicles":{"1":{"name":5,"tier":5}}})")
-        << 1 << false << true;
+        << 24 << false << true;
 }
 
 void TestVehicleStats::cache_roundTripAndRefreshRules()
 {
     QFETCH(QByteArray, bytes);
-    QFETCH(int, ageDays);
+    QFETCH(int, ageHours);
     QFETCH(bool, playsUnknown);
     QFETCH(bool, refresh);
 
@@ -236,7 +255,8 @@ void TestVehicleStats::cache_roundTripAndRefreshRules()
     QList<VehicleStat> played = {{3137, 1, 1, 1, 0}, {60001, 1, 0, 1, 0}};
     if (playsUnknown)
         played.append({5377, 1, 1, 1, 0});
-    QCOMPARE(encyclopediaNeedsRefresh(cache, played, fetched.addDays(ageDays)), refresh);
+    QCOMPARE(encyclopediaNeedsRefresh(cache, played, fetched.addSecs(qint64(ageHours) * 3600)),
+             refresh);
     if (cache.valid) {
         QCOMPARE(cache.fetched, fetched);
         QCOMPARE(cache.vehicles.size(), fixtureEncyclopedia().size());
@@ -247,8 +267,7 @@ void TestVehicleStats::cache_roundTripAndRefreshRules()
 
 void TestVehicleStats::history_roundTripAndDamagedShapes()
 {
-    const QList<StatsSnapshot> snapshots = {snapshot("1", 10, 5, 100),
-                                            snapshot("2", 20, 9, 400)};
+    const QList<StatsSnapshot> snapshots = {snapshot("1", 10, 5, 100), snapshot("2", 20, 9, 400)};
     const StatsHistory back = parseStatsHistory(statsHistoryBytes(snapshots));
     QVERIFY(back.valid);
     QCOMPARE(back.snapshots.size(), 2);
@@ -304,8 +323,7 @@ void TestVehicleStats::history_sinceLastLook()
     const QDateTime earlierTime(QDate(2026, 3, 1), QTime(12, 5), Qt::UTC);
     const StatsSnapshot earlier = snapshot("1", 1000, 500, 1000000, earlierTime);
     const StatsSnapshot current = snapshot("1", battles, wins, damage, earlierTime.addDays(1));
-    const QString when =
-        earlierTime.toLocalTime().toString(QStringLiteral("dd.MM.yyyy HH:mm"));
+    const QString when = earlierTime.toLocalTime().toString(QStringLiteral("dd.MM.yyyy HH:mm"));
     QCOMPARE(sinceLastLookHtml(earlier, current),
              expected.isEmpty() ? QString() : expected.arg(when));
 }
