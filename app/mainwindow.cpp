@@ -308,7 +308,7 @@ bool MainWindow::restoreBackupFile(const QString& chosen)
 
     bool approved = false;
     try {
-        approved = 
+        approved =
             validator_.validateBeforeReplacingGameFile(backupFile, "Відновлення з копії", false);
     } catch (const std::exception& error) {
         reportRestoreFailure(failureMessage(error, restoreFileSystemPrefix));
@@ -631,7 +631,7 @@ bool MainWindow::applyUserConfig(const QString& chosen)
 
     bool approved = false;
     try {
-        approved = 
+        approved =
             validator_.validateBeforeReplacingGameFile(userConfig, "Застосування конфігу", false);
     } catch (const std::exception& error) {
         reportApplyFailure("MainWindow::ChangeConfig",
@@ -883,36 +883,36 @@ void MainWindow::reportCompareFailure(const std::string& message)
     logger_.logOperation("MainWindow::CompareConfigs", false, message);
 }
 
-void MainWindow::onCompareConfigTriggered()
+QString MainWindow::chooseFileToCompare(const std::function<QString()>& choose)
 {
     QString chosen;
     try {
-        chosen = selectFileInUserConfigs(QStringLiteral("Виберіть конфіг для порівняння"));
+        chosen = choose();
     } catch (const std::exception& error) {
         reportCompareFailure(failureMessage(error, compareFileSystemPrefix));
-        return;
+        return QString();
     }
-    if (chosen.isEmpty()) {
+    if (chosen.isEmpty())
         appendLog(QStringLiteral("Порівняння скасовано."));
-        return;
-    }
-    compareWithGameConfig(chosen);
+    return chosen;
+}
+
+void MainWindow::onCompareConfigTriggered()
+{
+    const QString chosen = chooseFileToCompare([this] {
+        return selectFileInUserConfigs(QStringLiteral("Виберіть конфіг для порівняння"));
+    });
+    if (!chosen.isEmpty())
+        compareWithGameConfig(chosen);
 }
 
 void MainWindow::onCompareBackupTriggered()
 {
-    QString chosen;
-    try {
-        chosen = selectFileInBackups(QStringLiteral("Виберіть резервну копію для порівняння"));
-    } catch (const std::exception& error) {
-        reportCompareFailure(failureMessage(error, compareFileSystemPrefix));
-        return;
-    }
-    if (chosen.isEmpty()) {
-        appendLog(QStringLiteral("Порівняння скасовано."));
-        return;
-    }
-    compareBackupFile(chosen);
+    const QString chosen = chooseFileToCompare([this] {
+        return selectFileInBackups(QStringLiteral("Виберіть резервну копію для порівняння"));
+    });
+    if (!chosen.isEmpty())
+        compareBackupFile(chosen);
 }
 
 ComparisonOutcome MainWindow::compareBackupFile(const QString& backup)

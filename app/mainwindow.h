@@ -128,6 +128,9 @@ private:
         const QString& chosen,
         ConfigCompareDialog::ChosenFile chosenFile = ConfigCompareDialog::ChosenFile::UserConfig);
     void reportCompareFailure(const std::string& message);
+    // A comparison command's pick through choose: empty when cancelled (logged) or when choosing
+    // failed (reported).
+    QString chooseFileToCompare(const std::function<QString()>& choose);
     // The apply command from its announcement on, for a file the user has chosen. True when the
     // game's file was replaced.
     bool applyUserConfig(const QString& chosen);

@@ -23,6 +23,14 @@ void reportFailure(const CommandOutput& output, const QString& text, const std::
     output.report(QStringLiteral("Експорт налаштувань"), text, false, operation, details);
 }
 
+void reportExportFailure(const CommandOutput& output, const std::exception& error)
+{
+    reportFailure(output,
+                  QStringLiteral("Не вдалося експортувати налаштування: %1")
+                      .arg(QString::fromUtf8(error.what())),
+                  error.what());
+}
+
 // The player's pick, empty when cancelled. Throws std::filesystem::filesystem_error when the
 // folder cannot be made.
 QString chooseTarget(const CommandOutput& output)
@@ -61,10 +69,7 @@ fs::path exportSettings(const CommandOutput& output, const ConfigEditor& editor,
     try {
         chosen = chooseTarget(output);
     } catch (const std::exception& error) {
-        reportFailure(output,
-                      QStringLiteral("Не вдалося експортувати налаштування: %1")
-                          .arg(QString::fromUtf8(error.what())),
-                      error.what());
+        reportExportFailure(output, error);
         return {};
     }
     if (chosen.isEmpty()) {
@@ -77,10 +82,7 @@ fs::path exportSettings(const CommandOutput& output, const ConfigEditor& editor,
     try {
         writeFileReplacing(target, bytes);
     } catch (const std::exception& error) {
-        reportFailure(output,
-                      QStringLiteral("Не вдалося експортувати налаштування: %1")
-                          .arg(QString::fromUtf8(error.what())),
-                      error.what());
+        reportExportFailure(output, error);
         return {};
     }
     output.report(QStringLiteral("Експорт налаштувань"),

@@ -5,6 +5,7 @@
 #include "storage/safewrite.h"
 
 #include <algorithm>
+#include <exception>
 #include <pugixml.hpp>
 #include <system_error>
 #include <tuple>
@@ -40,6 +41,17 @@ bool isWellFormed(const std::string& bytes)
     return document.load_buffer(bytes.data(), bytes.size()).status == pugi::status_ok;
 }
 
+// Whether file holds exactly bytes. A copy that cannot be read (another program holds it open)
+// proves nothing, so the game's file is copied again rather than not at all.
+bool holdsBytes(const fs::path& file, const std::string& bytes)
+{
+    try {
+        return readFileBytes(file) == bytes;
+    } catch (const std::exception&) {
+        return false;
+    }
+}
+
 } // namespace
 
 fs::path newestBackup(const fs::path& folder)
@@ -71,7 +83,7 @@ StartupCopy saveStartupCopy(const fs::path& gameFile)
         return result;
     }
     const fs::path newest = newestBackup(backupFolder());
-    if (!newest.empty() && readFileBytes(newest) == bytes) {
+    if (!newest.empty() && holdsBytes(newest, bytes)) {
         result.status = StartupCopyStatus::Unchanged;
         return result;
     }

@@ -175,7 +175,7 @@ void BackupsDialogTest::list_showsOwnNamesByTheirTimeNewestFirst()
         QVERIFY(file.open(QIODevice::ReadWrite));
         QVERIFY(file.setFileTime(time, QFileDevice::FileModificationTime));
     };
-    writeDated(QStringLiteral("мій конфіг <1>.xml"),
+    writeDated(QStringLiteral("мій конфіг (1).xml"),
                QDateTime(QDate(2024, 3, 2), QTime(7, 59, 58)));
     writeDated(QStringLiteral("preferences_2024_02_30_120000.xml"),
                QDateTime(QDate(2024, 2, 28), QTime(9, 0)));
@@ -198,7 +198,7 @@ void BackupsDialogTest::list_showsOwnNamesByTheirTimeNewestFirst()
                    "1024.0 КБ"},
                   {"02.03.2024 08:00:00", "Під час запуску",
                    "preferences_2024_03_02_080000_start.xml", "1.5 КБ"},
-                  {"02.03.2024 07:59:58", "—", "мій конфіг <1>.xml", "0.1 КБ"},
+                  {"02.03.2024 07:59:58", "—", "мій конфіг (1).xml", "0.1 КБ"},
                   {"01.03.2024 23:59:59", "—", "preferences_2024_03_01_235959_02.xml", "0.0 КБ"},
                   {"01.03.2024 23:59:59", "Вручну", "preferences_2024_03_01_235959.xml", "12.4 КБ"},
                   {"28.02.2024 09:00:00", "—", "preferences_2024_02_30_120000.xml", "0.1 КБ"}}));
@@ -571,32 +571,39 @@ void BackupsDialogTest::delete_movesToTheTrash()
     BackupsDialog dialog(out.output);
     selectRow(&dialog, 0);
     ModalResponder responder;
-    responder.press(confirm ? QMessageBox::Yes : QMessageBox::No);
+    if (confirm) // OK for the failure's box, where the system has no recycle bin
+        responder.press(QMessageBox::Yes).press(QMessageBox::Ok);
+    else
+        responder.press(QMessageBox::No);
 
     button(&dialog, "deleteBackupButton")->click();
 
-    QCOMPARE(boxesSeen(responder), QStringList{"question|Видалення резервної копії"});
+    QCOMPARE(responder.unexpected().size(), 0);
+    QCOMPARE(boxesSeen(responder).first(), QStringLiteral("question|Видалення резервної копії"));
     const SeenBox question = responder.seen().first();
     QCOMPARE(question.text, QStringLiteral("Перемістити %1 у кошик?").arg(name));
     QCOMPARE(question.buttons, QStringList({"No", "Yes"}));
     QCOMPARE(question.defaultButton, QStringLiteral("No"));
     QCOMPARE(question.textFormat, Qt::PlainText);
     if (!confirm) {
+        QCOMPARE(boxesSeen(responder).size(), 1);
         QVERIFY(QFileInfo::exists(path));
         QCOMPARE(tableRows(&dialog).size(), 2);
         QCOMPARE(out.lines, QStringList());
         QCOMPARE(operationLog(), QList<OperationRecord>());
         return;
     }
-    QCOMPARE(responder.unexpected().size(), 0);
     if (runningUnderWine() && QFileInfo::exists(path)) {
         // Wine may have no recycle bin: then the file stays and the failure is reported.
+        QCOMPARE(boxesSeen(responder), QStringList({"question|Видалення резервної копії",
+                                                    "warning|Видалення резервної копії"}));
         QCOMPARE(out.lines.size(), 1);
         QVERIFY2(
             out.lines[0].startsWith(QStringLiteral("Не вдалося перемістити файл у кошик: ") + name),
             qPrintable(out.lines[0]));
         return;
     }
+    QCOMPARE(boxesSeen(responder), QStringList{"question|Видалення резервної копії"});
     QVERIFY(!QFileInfo::exists(path));
 #ifdef Q_OS_LINUX
     QDirIterator trashed(TemporaryHome::trash() + QStringLiteral("/files"), {name}, QDir::Files);
