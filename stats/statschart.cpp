@@ -93,17 +93,30 @@ QList<ChartLabel> timeAxisLabels(const QList<qint64>& times, const QRectF& plot,
         const double left = std::clamp(xs[i] - width / 2, plot.left(), plot.right() - width);
         return ChartLabel{text, QRectF(left, plot.bottom() + 2, width, metrics.height())};
     };
-    const auto fits = [&](const ChartLabel& label) {
-        return std::none_of(labels.begin(), labels.end(), [&](const ChartLabel& placed) {
-            return placed.text == label.text || (label.rect.left() < placed.rect.right() + gap &&
-                                                 placed.rect.left() < label.rect.right() + gap);
+    const auto overlaps = [&](const QRectF& rect) {
+        return std::any_of(labels.begin(), labels.end(), [&](const ChartLabel& placed) {
+            return rect.left() < placed.rect.right() + gap &&
+                   placed.rect.left() < rect.right() + gap;
         });
+    };
+    const auto fits = [&](const ChartLabel& label) {
+        return !overlaps(label.rect) &&
+               std::none_of(labels.begin(), labels.end(),
+                            [&](const ChartLabel& placed) { return placed.text == label.text; });
     };
     labels.append(labelAt(0));
     if (times.size() > 1) {
         labels.append(labelAt(times.size() - 1));
     }
+    // Texts of one format are about as wide as the first: a point whose label could not fit even
+    // so is passed over without making its text, which a long history would pay for at every
+    // paint.
+    const double likelyWidth = labels.first().rect.width() - 2;
     for (qsizetype i = 1; i + 1 < times.size(); ++i) {
+        const double left = std::clamp(xs[i] - likelyWidth / 2, plot.left(),
+                                       std::max(plot.left(), plot.right() - likelyWidth));
+        if (overlaps(QRectF(left, plot.bottom() + 2, likelyWidth, metrics.height())))
+            continue;
         const ChartLabel label = labelAt(i);
         if (fits(label)) {
             labels.append(label);
