@@ -49,6 +49,12 @@ const int kNoTimeoutMs = 10 * 60 * 1000;
 // The wait for a request whose reply never ends: only the time-out can end it, so a short one
 // races nothing.
 const int kShortTimeoutMs = 300;
+// Qt sends a request again when its connection is reset unanswered. Windows sockets (seen in
+// Wine, on a loaded machine, about one run in two) sometimes never report the reset of that
+// second connection, so only the request's own time-out ends it: either end is a network error
+// shown and the dialog ready again, which is what the row checks. The time-out is long enough
+// for a reported reset to come first on any machine.
+const int kResetTimeoutMs = 5000;
 
 // Only a hang guard, within CTest's own limit: every wait below waits for the dialog's own event.
 const int kPatienceMs = 120000;
@@ -56,6 +62,11 @@ const int kPatienceMs = 120000;
 bool endsByTimeout(const QString& fault)
 {
     return fault == QLatin1String("stalled") || fault == QLatin1String("trickle");
+}
+
+bool mayEndByTimeout(const QString& fault)
+{
+    return fault == QLatin1String("reset");
 }
 
 // The wait for each request sent from now on, by both dialogs.
@@ -266,6 +277,8 @@ void NetworkFaultsTest::stats_faultEndsIdleWithErrorLine()
     nickname->setText(QStringLiteral("Broken"));
     if (endsByTimeout(fault))
         setRequestTimeout(kShortTimeoutMs);
+    else if (mayEndByTimeout(fault))
+        setRequestTimeout(kResetTimeoutMs);
     search->click();
     QVERIFY(server_->waitForRequests(1, kPatienceMs));
     QVERIFY2(QTest::qWaitFor([&] { return search->isEnabled(); }, kPatienceMs), "still searching");
@@ -275,8 +288,12 @@ void NetworkFaultsTest::stats_faultEndsIdleWithErrorLine()
 
     const QString url = server_->baseUrl().toString() + QStringLiteral("/wot/account/list/");
     QString expected;
+    const QString timedOut =
+        QStringLiteral("Помилка мережі при пошуку ID: Сервіс не відповів вчасно.");
     if (fault == QLatin1String("reset"))
-        expected = QStringLiteral("Помилка мережі при пошуку ID: Connection closed");
+        expected = view->toPlainText().endsWith(timedOut)
+                       ? timedOut
+                       : QStringLiteral("Помилка мережі при пошуку ID: Connection closed");
     else if (fault == QLatin1String("html500"))
         expected = QStringLiteral("Помилка мережі при пошуку ID: Error transferring %1 - server "
                                   "replied: Internal Server Error")
@@ -288,7 +305,7 @@ void NetworkFaultsTest::stats_faultEndsIdleWithErrorLine()
     else if (fault == QLatin1String("redirect"))
         expected = QStringLiteral("Помилка: Не вдалося розпарсити JSON відповідь для ID гравця.");
     else
-        expected = QStringLiteral("Помилка мережі при пошуку ID: Сервіс не відповів вчасно.");
+        expected = timedOut;
     QCOMPARE(view->toPlainText(), QStringLiteral("Помилка:\n") + expected);
     QVERIFY(!view->toPlainText().contains(kAppId));
 
@@ -349,6 +366,8 @@ void NetworkFaultsTest::aiChat_faultEndsReadyWithErrorLine()
 
     if (endsByTimeout(fault))
         setRequestTimeout(kShortTimeoutMs);
+    else if (mayEndByTimeout(fault))
+        setRequestTimeout(kResetTimeoutMs);
     ask(QStringLiteral("Зламане"));
     QVERIFY(!send->isEnabled());
     QVERIFY2(QTest::qWaitFor([&] { return send->isEnabled(); }, kPatienceMs), "still waiting");
@@ -359,8 +378,12 @@ void NetworkFaultsTest::aiChat_faultEndsReadyWithErrorLine()
     const QString url = server_->baseUrl().toString() +
                         QStringLiteral("/v1beta/models/gemini-flash-latest:generateContent");
     QString shown;
+    const QString timedOut =
+        line("red", "Помилка", "Помилка мережі: сервіс AI не відповів вчасно.");
     if (fault == QLatin1String("reset"))
-        shown = line("red", "Помилка", "Помилка мережі: Connection closed.");
+        shown = transcript(dialog).value(4) == timedOut
+                    ? timedOut
+                    : line("red", "Помилка", "Помилка мережі: Connection closed.");
     else if (fault == QLatin1String("html500"))
         shown = line("red", "Помилка",
                      QStringLiteral("Помилка мережі: Error transferring %1 - server replied: "
@@ -373,7 +396,7 @@ void NetworkFaultsTest::aiChat_faultEndsReadyWithErrorLine()
     else if (fault == QLatin1String("redirect"))
         shown = line("red", "Помилка", "Помилка мережі: Insecure redirect.");
     else
-        shown = line("red", "Помилка", "Помилка мережі: сервіс AI не відповів вчасно.");
+        shown = timedOut;
 
     // Nothing said before the fault is lost, and the question that failed stays in view.
     const QStringList before = {

@@ -10,6 +10,7 @@
 #include <QMetaEnum>
 #include <QPushButton>
 #include <QTest>
+#include <QThread>
 
 ModalResponder::ModalResponder(QObject* parent) : QObject(parent)
 {
@@ -105,6 +106,20 @@ void ModalResponder::poll()
     QWidget* widget = QApplication::activeModalWidget();
     if (widget == nullptr || widget == handling_ || !widget->isVisible())
         return;
+    // A dialog under a box that was just answered is the active one for a moment while the box's
+    // own event loop ends, before the code that opened the box goes on (maybe to the next box).
+    // It is active again only once its own loop runs again.
+    const int level = QThread::currentThread()->loopLevel();
+    bool known = false;
+    for (const auto& [answered, firstLevel] : answered_) {
+        if (answered == widget) {
+            known = true;
+            if (level > firstLevel)
+                return;
+        }
+    }
+    if (!known)
+        answered_.append({QPointer<QWidget>(widget), level});
     handling_ = widget;
 
     const SeenBox box = describe(widget);

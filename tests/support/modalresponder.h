@@ -3,6 +3,7 @@
 #include <QList>
 #include <QMessageBox>
 #include <QObject>
+#include <QPair>
 #include <QPointer>
 #include <QQueue>
 #include <QString>
@@ -61,6 +62,8 @@ private:
     QTimer timer_;
     QQueue<Action> script_;
     QPointer<QWidget> handling_;
+    // Each widget answered so far, with the event loop level it was first seen at.
+    QList<QPair<QPointer<QWidget>, int>> answered_;
     QList<SeenBox> seen_;
     QList<SeenBox> unexpected_;
 };
