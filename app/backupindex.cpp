@@ -58,14 +58,23 @@ QString BackupIndex::filePath()
     return QDir::current().absoluteFilePath(QStringLiteral("User Data/backups.json"));
 }
 
+std::optional<QHash<QString, QString>>& BackupIndex::loaded() const
+{
+    if (!read_) {
+        reasons_ = load();
+        read_ = true;
+    }
+    return reasons_;
+}
+
 QHash<QString, QString> BackupIndex::reasons() const
 {
-    return load().value_or(QHash<QString, QString>());
+    return loaded().value_or(QHash<QString, QString>());
 }
 
 void BackupIndex::record(const std::filesystem::path& copy, const QString& reason) const
 {
-    std::optional<QHash<QString, QString>> reasons = load();
+    std::optional<QHash<QString, QString>>& reasons = loaded();
     if (!reasons)
         return;
     const QString name = QString::fromStdString(pathToUtf8(copy.filename()));
@@ -77,7 +86,7 @@ void BackupIndex::record(const std::filesystem::path& copy, const QString& reaso
 
 void BackupIndex::forget(const QString& fileName) const
 {
-    std::optional<QHash<QString, QString>> reasons = load();
+    std::optional<QHash<QString, QString>>& reasons = loaded();
     if (reasons && reasons->remove(fileName) > 0)
         save(*reasons);
 }

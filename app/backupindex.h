@@ -20,7 +20,8 @@ QString unknown();
 
 // The reasons by file name, kept in "User Data/backups.json" of the working directory. Losing the
 // index loses only the reasons, so its troubles are lines in the log, never a failed command: a
-// damaged index is kept aside as backups.json.bad and started afresh.
+// damaged index is kept aside as backups.json.bad and started afresh. One instance reads the file
+// once, when first asked, so a command makes one and keeps it for all it records.
 class BackupIndex
 {
 public:
@@ -37,8 +38,11 @@ public:
 private:
     // Empty when the index exists but cannot be read (the failure is logged).
     std::optional<QHash<QString, QString>> load() const;
+    std::optional<QHash<QString, QString>>& loaded() const;
     void save(const QHash<QString, QString>& reasons) const;
     void reportWriteFailure(const QString& reason) const;
 
     const CommandOutput& output_;
+    mutable bool read_ = false;
+    mutable std::optional<QHash<QString, QString>> reasons_;
 };

@@ -1,13 +1,14 @@
 #include "app/backupsdialog.h"
 
 #include "app/backupindex.h"
+#include "app/comparecommand.h"
+#include "app/replacecommands.h"
 #include "app/startupcopysettings.h"
 #include "storage/pathtext.h"
 #include "storage/restorepoint.h"
 #include "validation/plainmessagebox.h"
 
 #include <QCheckBox>
-#include <QDateTime>
 #include <QDesktopServices>
 #include <QDialogButtonBox>
 #include <QDir>
@@ -21,84 +22,15 @@
 #include <QTableWidget>
 #include <QUrl>
 #include <QVBoxLayout>
-#include <algorithm>
-#include <optional>
 #include <utility>
 #include <vector>
 
 namespace {
 
-// A local time as its fields, so that rows sort and show without time-zone conversions: sorting a
-// thousand QDateTimes in local time costs more than filling the table.
-struct LocalStamp
+QString timeText(const LocalStamp& stamp)
 {
-    int year = 0, month = 0, day = 0, hour = 0, minute = 0, second = 0;
-
-    qint64 key() const
-    {
-        return ((((qint64(year) * 100 + month) * 100 + day) * 100 + hour) * 100 + minute) * 100 +
-               second;
-    }
-    QString text() const
-    {
-        return QString::asprintf("%02d.%02d.%04d %02d:%02d:%02d", day, month, year, hour, minute,
-                                 second);
-    }
-};
-
-struct BackupRow
-{
-    qint64 key = 0;
-    QString time;
-    QString name;
-    qint64 size = 0;
-};
-
-// The time in a name of the program's own pattern; empty for any other name.
-std::optional<LocalStamp> stampInName(const QString& fileName)
-{
-    const auto parsed = parseBackupFileName(fileName.toStdString());
-    if (!parsed)
-        return std::nullopt;
-    const std::string& s = parsed->stamp; // YYYY_MM_DD_HHMMSS, digits checked
-    const auto number = [&s](std::size_t at, std::size_t length) {
-        int value = 0;
-        for (std::size_t i = at; i < at + length; ++i)
-            value = value * 10 + (s[i] - '0');
-        return value;
-    };
-    const LocalStamp stamp{number(0, 4),  number(5, 2),  number(8, 2),
-                           number(11, 2), number(13, 2), number(15, 2)};
-    if (!QDate::isValid(stamp.year, stamp.month, stamp.day) ||
-        !QTime::isValid(stamp.hour, stamp.minute, stamp.second))
-        return std::nullopt;
-    return stamp;
-}
-
-LocalStamp stampOf(const QDateTime& time)
-{
-    const QDate date = time.date();
-    const QTime clock = time.time();
-    return {date.year(), date.month(), date.day(), clock.hour(), clock.minute(), clock.second()};
-}
-
-std::vector<BackupRow> listBackups(const QString& folder)
-{
-    const QFileInfoList entries = QDir(folder).entryInfoList(
-        {QStringLiteral("*.xml")}, QDir::Files | QDir::Hidden | QDir::System, QDir::NoSort);
-    std::vector<BackupRow> rows;
-    rows.reserve(static_cast<std::size_t>(entries.size()));
-    for (const QFileInfo& entry : entries) {
-        const QString name = entry.fileName();
-        // Another name takes its time on disk, which only such names need to be asked for.
-        const std::optional<LocalStamp> inName = stampInName(name);
-        const LocalStamp stamp = inName ? *inName : stampOf(entry.lastModified());
-        rows.push_back({stamp.key(), stamp.text(), name, entry.size()});
-    }
-    std::sort(rows.begin(), rows.end(), [](const BackupRow& a, const BackupRow& b) {
-        return a.key != b.key ? a.key > b.key : a.name > b.name;
-    });
-    return rows;
+    return QString::asprintf("%02d.%02d.%04d %02d:%02d:%02d", stamp.day, stamp.month, stamp.year,
+                             stamp.hour, stamp.minute, stamp.second);
 }
 
 QString sizeText(qint64 bytes)
@@ -109,7 +41,7 @@ QString sizeText(qint64 bytes)
 } // namespace
 
 BackupsDialog::BackupsDialog(const CommandOutput& output, QWidget* parent)
-    : QDialog(parent), output_(output.withBoxParent(this)),
+    : QDialog(parent), output_(output.withBoxParent(this)), commandOutput_(output),
       folder_(QDir::fromNativeSeparators(QString::fromStdString(pathToUtf8(backupFolder())))),
       folderOpener_(
           [](const QString& folder) { QDesktopServices::openUrl(QUrl::fromLocalFile(folder)); })
@@ -209,7 +141,7 @@ void BackupsDialog::setFolderOpener(std::function<void(const QString&)> opener)
 
 void BackupsDialog::reload()
 {
-    const std::vector<BackupRow> rows = listBackups(folder_);
+    const std::vector<BackupCopy> rows = listBackupCopies(utf8ToPath(folder_.toStdString()));
     const QHash<QString, QString> reasons = BackupIndex(output_).reasons();
     const QString unknown = backupreason::unknown();
 
@@ -217,14 +149,15 @@ void BackupsDialog::reload()
     backupsTable->clearContents();
     backupsTable->setRowCount(static_cast<int>(rows.size()));
     for (int r = 0; r < backupsTable->rowCount(); ++r) {
-        const BackupRow& row = rows[static_cast<std::size_t>(r)];
-        backupsTable->setItem(r, DateColumn, new QTableWidgetItem(row.time));
+        const BackupCopy& row = rows[static_cast<std::size_t>(r)];
+        const QString name = QString::fromStdString(row.fileName);
+        backupsTable->setItem(r, DateColumn, new QTableWidgetItem(timeText(row.time)));
         // A long reason is cut at the column's edge; the whole of it shows on hovering.
-        auto* reason = new QTableWidgetItem(reasons.value(row.name, unknown));
+        auto* reason = new QTableWidgetItem(reasons.value(name, unknown));
         reason->setToolTip(reason->text());
         backupsTable->setItem(r, ReasonColumn, reason);
-        backupsTable->setItem(r, FileColumn, new QTableWidgetItem(row.name));
-        auto* size = new QTableWidgetItem(sizeText(row.size));
+        backupsTable->setItem(r, FileColumn, new QTableWidgetItem(name));
+        auto* size = new QTableWidgetItem(sizeText(static_cast<qint64>(row.size)));
         size->setTextAlignment(Qt::AlignRight | Qt::AlignVCenter);
         backupsTable->setItem(r, SizeColumn, size);
     }
@@ -255,7 +188,7 @@ void BackupsDialog::compareSelected()
     const QString path = selectedPath();
     if (path.isEmpty())
         return;
-    emit compareRequested(path);
+    compareBackupFile(commandOutput_, path);
     reload();
 }
 
@@ -264,7 +197,7 @@ void BackupsDialog::restoreSelected()
     const QString path = selectedPath();
     if (path.isEmpty())
         return;
-    emit restoreRequested(path);
+    restoreBackupFile(commandOutput_, path);
     reload();
 }
 

@@ -14,8 +14,8 @@ class QTableWidget;
 
 // The copies in "Restored Configs", newest first, with why each exists. It reads only the folder
 // listing and the reasons index, never the copies themselves, so a full folder opens at once.
-// Comparing and restoring belong to the main window: the dialog asks through its signals and
-// reads the folder again once they return.
+// Comparing and restoring are the comparison and restore commands, reporting over the main window
+// as when started from there; the dialog reads the folder again once they return.
 class BackupsDialog : public QDialog
 {
     Q_OBJECT
@@ -38,10 +38,6 @@ public:
     // Reads the folder and the index again.
     void reload();
 
-signals:
-    void compareRequested(const QString& path);
-    void restoreRequested(const QString& path);
-
 private:
     QString selectedPath() const;
     void updateButtons();
@@ -50,7 +46,9 @@ private:
     void deleteSelected();
     void openFolder();
 
+    // Boxes over the list, and the commands' own, over the window they report in.
     CommandOutput output_;
+    CommandOutput commandOutput_;
     QString folder_;
     std::function<void(const QString&)> folderOpener_;
     QTableWidget* backupsTable;

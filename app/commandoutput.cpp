@@ -3,6 +3,7 @@
 #include "storage/logger.h"
 #include "validation/plainmessagebox.h"
 
+#include <filesystem>
 #include <utility>
 
 CommandOutput::CommandOutput(QWidget* boxParent, std::function<void(const QString&)> logLine,
@@ -39,4 +40,11 @@ void CommandOutput::report(const QString& title, const QString& text, bool succe
     log(text);
     box(title, text, !success);
     record(operation, success, details);
+}
+
+std::string failureMessage(const std::exception& error, const char* fileSystemPrefix)
+{
+    if (dynamic_cast<const std::filesystem::filesystem_error*>(&error))
+        return std::string(fileSystemPrefix) + error.what();
+    return error.what();
 }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QString>
+#include <exception>
 #include <functional>
 #include <string>
 
@@ -32,3 +33,7 @@ private:
     std::function<void(const QString&)> logLine_;
     Logger& logger_;
 };
+
+// A failure's text for the player: a file-system error gets the command's Ukrainian prefix; any
+// other message passes unchanged.
+std::string failureMessage(const std::exception& error, const char* fileSystemPrefix);

@@ -96,36 +96,7 @@ QString whyNotTakeable(const ComparedRow& row, const SettingRules& rules)
     return QString();
 }
 
-// Every setting of the old form's game side can be written.
-std::optional<ConfigEditor::ReadSettings> allWritable(const std::optional<FilteredSettings>& game)
-{
-    if (!game)
-        return std::nullopt;
-    ConfigEditor::ReadSettings read;
-    read.settings = *game;
-    for (const auto& [category, pairs] : *game)
-        read.writable[category].assign(pairs.size(), true);
-    return read;
-}
-
 } // namespace
-
-ConfigCompareDialog::ConfigCompareDialog(const std::optional<FilteredSettings>& gameSettings,
-                                         const FilteredSettings& chosenSettings,
-                                         const QString& chosenFileName, QWidget* parent)
-    : ConfigCompareDialog(gameSettings, chosenSettings, chosenFileName, FileBytes::Different,
-                          parent)
-{
-}
-
-ConfigCompareDialog::ConfigCompareDialog(const std::optional<FilteredSettings>& gameSettings,
-                                         const FilteredSettings& chosenSettings,
-                                         const QString& chosenFileName, FileBytes fileBytes,
-                                         QWidget* parent)
-    : ConfigCompareDialog(allWritable(gameSettings), chosenSettings, chosenFileName, fileBytes,
-                          ChosenFile::UserConfig, parent)
-{
-}
 
 ConfigCompareDialog::ConfigCompareDialog(
     const std::optional<ConfigEditor::ReadSettings>& gameSettings,

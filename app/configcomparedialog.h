@@ -47,14 +47,8 @@ public:
         Identical,
     };
 
-    // gameSettings is empty when the game has no settings file: its column stays blank.
-    ConfigCompareDialog(const std::optional<FilteredSettings>& gameSettings,
-                        const FilteredSettings& chosenSettings, const QString& chosenFileName,
-                        QWidget* parent = nullptr);
-    ConfigCompareDialog(const std::optional<FilteredSettings>& gameSettings,
-                        const FilteredSettings& chosenSettings, const QString& chosenFileName,
-                        FileBytes fileBytes, QWidget* parent = nullptr);
-    // gameSettings as the settings reader read them, with which of them it can write into.
+    // gameSettings as the settings reader read them, with which of them it can write into; empty
+    // when the game has no settings file: its column stays blank.
     ConfigCompareDialog(const std::optional<ConfigEditor::ReadSettings>& gameSettings,
                         const FilteredSettings& chosenSettings, const QString& chosenFileName,
                         FileBytes fileBytes, ChosenFile chosenFile, QWidget* parent = nullptr);

@@ -1,12 +1,14 @@
 #include "app/settingsexport.h"
 
 #include "app/commandoutput.h"
+#include "app/filechooser.h"
+#include "storage/appinitializer.h"
 #include "storage/configeditor.h"
+#include "storage/configmanager.h"
 #include "storage/pathtext.h"
 #include "storage/safewrite.h"
 
 #include <QDateTime>
-#include <QFileDialog>
 #include <QFileInfo>
 #include <exception>
 #include <string>
@@ -35,15 +37,10 @@ void reportExportFailure(const CommandOutput& output, const std::exception& erro
 // folder cannot be made.
 QString chooseTarget(const CommandOutput& output)
 {
-    const fs::path folder = fs::absolute("User Configs");
-    if (!fs::exists(folder))
-        fs::create_directories(folder);
     const QString name =
         QDateTime::currentDateTime().toString(QStringLiteral("'settings_'yyyy_MM_dd_HHmmss'.xml'"));
-    return QFileDialog::getSaveFileName(
-        output.boxParent(), QStringLiteral("Експорт налаштувань"),
-        QString::fromStdString(pathToUtf8(folder / utf8ToPath(name.toStdString()))),
-        QStringLiteral("XML files (*.xml)"));
+    return chooseNewXmlFileIn(output.boxParent(), userConfigsFolder(), name,
+                              QStringLiteral("Експорт налаштувань"));
 }
 
 } // namespace
@@ -89,4 +86,16 @@ fs::path exportSettings(const CommandOutput& output, const ConfigEditor& editor,
                   QStringLiteral("Налаштування експортовано без особистих даних: %1").arg(name),
                   true, operation, name.toStdString());
     return target;
+}
+
+void exportGameSettings(const CommandOutput& output)
+{
+    fs::path gameFile;
+    try {
+        gameFile = ConfigManager().getCurrentGameConfigPath();
+    } catch (const std::exception& error) {
+        reportFailure(output, QString::fromUtf8(error.what()), error.what());
+        return;
+    }
+    exportSettings(output, ConfigEditor(), gameFile);
 }

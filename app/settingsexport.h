@@ -12,3 +12,6 @@ class ConfigEditor;
 // written.
 std::filesystem::path exportSettings(const CommandOutput& output, const ConfigEditor& editor,
                                      const std::filesystem::path& gameFile);
+
+// The export command for the game's own settings file.
+void exportGameSettings(const CommandOutput& output);

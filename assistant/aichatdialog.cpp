@@ -7,6 +7,7 @@
 #include "services/credentials.h"
 #include "services/replyguard.h"
 #include "services/servicesettings.h"
+#include "storage/appinitializer.h"
 #include "storage/configeditor.h"
 #include "storage/gamepaths.h"
 #include "storage/logger.h"
@@ -467,8 +468,8 @@ void AIChatDialog::onReviewChangesButtonClicked()
     Logger logger;
     QString savedPath;
     try {
-        const std::filesystem::path saved = saveProposalFile(
-            gamePreferencesPath(), session_->proposal(), std::filesystem::absolute("User Configs"));
+        const std::filesystem::path saved =
+            saveProposalFile(gamePreferencesPath(), session_->proposal(), userConfigsFolder());
         savedPath = QString::fromStdString(pathToUtf8(saved));
         logger.logOperation("AIChatDialog::SaveProposal", true, pathToUtf8(saved.filename()));
     } catch (const std::exception& error) {

@@ -61,21 +61,10 @@ CurrentSetting currentSetting(const FilteredSettings& current, const SettingPlac
     return {};
 }
 
-// What the reader would give back for a saved value: it keeps the text without surrounding
-// white space.
-std::string asRead(const std::string& value)
-{
-    static const char whitespace[] = " \t\n\v\f\r";
-    const std::size_t first = value.find_first_not_of(whitespace);
-    if (first == std::string::npos)
-        return std::string();
-    return value.substr(first, value.find_last_not_of(whitespace) - first + 1);
-}
-
 // "0.50" is the value "0.5" already is: numbers compare as numbers.
 bool sameValue(const std::string& proposed, const std::string& current, const SettingRule& rule)
 {
-    if (asRead(proposed) == current)
+    if (trimmedSettingValue(proposed) == current)
         return true;
     if (rule.type == SettingType::INTEGER) {
         int a = 0;

@@ -95,8 +95,10 @@ void compareDialog(benchmark::State& state, const Files* files)
     const ConfigEditor editor;
     for (auto _ : state) {
         const FilteredSettings chosen = editor.getFilteredSettings(files->chosen->path());
-        const FilteredSettings game = editor.getFilteredSettings(files->game->path());
-        ConfigCompareDialog dialog(game, chosen, QStringLiteral("x.xml"));
+        const ConfigEditor::ReadSettings game = editor.readSettings(files->game->path());
+        ConfigCompareDialog dialog(game, chosen, QStringLiteral("x.xml"),
+                                   ConfigCompareDialog::FileBytes::Different,
+                                   ConfigCompareDialog::ChosenFile::UserConfig);
         showAndPaint(dialog);
     }
     state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * 2 * files->game->size()));

@@ -1,5 +1,7 @@
 #include "storage/appinitializer.h"
 
+#include "storage/restorepoint.h"
+
 #include <stdexcept>
 #include <string>
 
@@ -7,7 +9,13 @@ namespace fs = std::filesystem;
 
 std::vector<fs::path> AppInitializer::applicationFolders()
 {
-    return {"User Data", "Saved Configs", "Restored Configs", "User Configs", "Reference Config"};
+    return {"User Data", "Saved Configs", backupFolder().filename(), userConfigsFolder().filename(),
+            "Reference Config"};
+}
+
+fs::path userConfigsFolder()
+{
+    return fs::current_path() / "User Configs";
 }
 
 void AppInitializer::checkFolders()
@@ -20,8 +28,7 @@ void AppInitializer::checkFolders()
         }
     } catch (const fs::filesystem_error& error) {
         throw std::runtime_error(
-            std::string("Помилка файлової системи при перевірці/створенні папок: ") +
-            error.what());
+            std::string("Помилка файлової системи при перевірці/створенні папок: ") + error.what());
     } catch (...) {
         throw std::runtime_error("Невідома помилка під час перевірки/створення папок.");
     }

@@ -14,3 +14,6 @@ public:
     // The five folders, relative to the working directory, in the order they are checked.
     static std::vector<std::filesystem::path> applicationFolders();
 };
+
+// The player's own configs: the absolute "User Configs" folder of the working directory.
+std::filesystem::path userConfigsFolder();

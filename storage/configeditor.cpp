@@ -50,19 +50,9 @@ template <std::size_t N> bool isKnown(const char* const (&keys)[N], std::string_
     return std::find(std::begin(keys), std::end(keys), name) != std::end(keys);
 }
 
-std::string trimmed(std::string_view text)
-{
-    static const char whitespace[] = " \t\n\v\f\r";
-    const std::size_t first = text.find_first_not_of(whitespace);
-    if (first == std::string_view::npos)
-        return std::string();
-    const std::size_t last = text.find_last_not_of(whitespace);
-    return std::string(text.substr(first, last - first + 1));
-}
-
 std::string trimmedText(const pugi::xml_node& node)
 {
-    return trimmed(node.text().as_string(""));
+    return trimmedSettingValue(node.text().as_string(""));
 }
 
 // The platform's native form: wide characters on Windows, so that any file name opens.
@@ -389,6 +379,16 @@ private:
 };
 
 } // namespace
+
+std::string trimmedSettingValue(std::string_view text)
+{
+    static const char whitespace[] = " \t\n\v\f\r";
+    const std::size_t first = text.find_first_not_of(whitespace);
+    if (first == std::string_view::npos)
+        return std::string();
+    const std::size_t last = text.find_last_not_of(whitespace);
+    return std::string(text.substr(first, last - first + 1));
+}
 
 FilteredSettings ConfigEditor::getFilteredSettings(const fs::path& configPath) const
 {

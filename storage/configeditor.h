@@ -5,7 +5,11 @@
 #include <filesystem>
 #include <map>
 #include <string>
+#include <string_view>
 #include <vector>
+
+// A value as the reader keeps it: the text without surrounding white space.
+std::string trimmedSettingValue(std::string_view text);
 
 // Whether saving has an element for each value the reader read, in the reader's shape: per
 // category, one flag per setting in its order. A graphics entry without <activeOption> reads as an

@@ -1,8 +1,10 @@
 #include "storage/restorepoint.h"
 
 #include "storage/localtime.h"
+#include "storage/pathtext.h"
 #include "storage/safewrite.h"
 
+#include <algorithm>
 #include <cstdint>
 #include <stdexcept>
 #include <system_error>
@@ -18,19 +20,6 @@ std::string backupTimeStamp()
 {
     return formatLocalNow("%Y_%m_%d_%H%M%S");
 }
-
-namespace {
-
-bool holdsBytes(const fs::path& file, const std::string& bytes)
-{
-    std::error_code error;
-    if (!fs::is_regular_file(fs::symlink_status(file, error)))
-        return false;
-    const std::uintmax_t size = fs::file_size(file, error);
-    return !error && size == bytes.size() && readFileBytes(file) == bytes;
-}
-
-} // namespace
 
 std::optional<BackupFileName> parseBackupFileName(const std::string& fileName)
 {
@@ -69,6 +58,71 @@ std::optional<BackupFileName> parseBackupFileName(const std::string& fileName)
     return parsed;
 }
 
+namespace {
+
+std::optional<LocalStamp> stampOf(const BackupFileName& name)
+{
+    const std::string& s = name.stamp; // YYYY_MM_DD_HHMMSS, digits checked
+    const auto number = [&s](std::size_t at, std::size_t length) {
+        int value = 0;
+        for (std::size_t i = at; i < at + length; ++i)
+            value = value * 10 + (s[i] - '0');
+        return value;
+    };
+    const LocalStamp stamp{number(0, 4),  number(5, 2),  number(8, 2),
+                           number(11, 2), number(13, 2), number(15, 2)};
+    if (!stamp.isValid())
+        return std::nullopt;
+    return stamp;
+}
+
+bool hasXmlExtension(const std::string& fileName)
+{
+    if (fileName.size() < 4)
+        return false;
+    std::string extension = fileName.substr(fileName.size() - 4);
+    for (char& c : extension)
+        c = static_cast<char>(c >= 'A' && c <= 'Z' ? c - 'A' + 'a' : c);
+    return extension == ".xml";
+}
+
+} // namespace
+
+std::vector<BackupCopy> listBackupCopies(const fs::path& folder)
+{
+    std::vector<BackupCopy> copies;
+    std::error_code error;
+    for (fs::directory_iterator it(folder, error), end; !error && it != end; it.increment(error)) {
+        BackupCopy copy;
+        copy.fileName = pathToUtf8(it->path().filename());
+        std::error_code ignored;
+        if (!hasXmlExtension(copy.fileName) || !it->is_regular_file(ignored))
+            continue;
+        copy.file = it->path();
+        copy.name = parseBackupFileName(copy.fileName);
+        // Another name takes its time on disk, which only such names need to be asked for.
+        std::optional<LocalStamp> time = copy.name ? stampOf(*copy.name) : std::nullopt;
+        if (!time)
+            time = localModificationTime(copy.file);
+        copy.time = time.value_or(LocalStamp{});
+        copy.size = it->file_size(ignored);
+        if (ignored)
+            copy.size = 0;
+        copies.push_back(std::move(copy));
+    }
+    const auto number = [](const BackupCopy& copy) { return copy.name ? copy.name->number : 1; };
+    std::sort(copies.begin(), copies.end(), [&number](const BackupCopy& a, const BackupCopy& b) {
+        const long long aKey = a.time.key();
+        const long long bKey = b.time.key();
+        if (aKey != bKey)
+            return aKey > bKey;
+        if (number(a) != number(b))
+            return number(a) > number(b);
+        return a.fileName > b.fileName;
+    });
+    return copies;
+}
+
 fs::path storeInBackupFolder(const std::string& bytes, const std::string& suffix)
 {
     const fs::path folder = backupFolder();
@@ -80,7 +134,7 @@ fs::path storeInBackupFolder(const std::string& bytes, const std::string& suffix
         // A file there with these very bytes already is the copy.
         return writeNewNumberedFile(
             folder, "preferences_" + stamp + suffix, ".xml", bytes,
-            [&bytes](const fs::path& taken) { return holdsBytes(taken, bytes); });
+            [&bytes](const fs::path& taken) { return fileHoldsBytes(taken, bytes); });
     } catch (...) {
         if (createdFolder) {
             std::error_code ignored;

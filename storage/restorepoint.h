@@ -1,8 +1,12 @@
 #pragma once
 
+#include "storage/localtime.h"
+
+#include <cstdint>
 #include <filesystem>
 #include <optional>
 #include <string>
+#include <vector>
 
 // Backups live in the absolute "Restored Configs" folder of the working directory, each named
 // after the local time it was taken: preferences_YYYY_MM_DD_HHMMSS.xml.
@@ -19,6 +23,22 @@ struct BackupFileName
 };
 // Empty for any other name (also the player's own "my_start.xml").
 std::optional<BackupFileName> parseBackupFileName(const std::string& fileName);
+
+// One file of the backup folder as the backups list and the copies at start see it.
+struct BackupCopy
+{
+    std::filesystem::path file;
+    std::string fileName; // UTF-8
+    // What the name tells, when it is of the folder's own pattern.
+    std::optional<BackupFileName> name;
+    // The time in its name when that is a real time, else the file's local modification time.
+    LocalStamp time;
+    std::uintmax_t size = 0;
+};
+
+// Every .xml file (the extension in any case) of folder, newest first: by time; of one time a
+// numbered name is the later one, then the larger name. A folder that cannot be listed holds none.
+std::vector<BackupCopy> listBackupCopies(const std::filesystem::path& folder);
 
 // The suffix of the copies made at start-up, after the time stamp.
 inline constexpr char kStartupCopySuffix[] = "_start";

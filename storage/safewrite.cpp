@@ -381,8 +381,8 @@ void syncFolder(const fs::path& folder)
 // allows no write at all (on Windows, one with the read-only attribute) is never replaced.
 bool allowsWriting(const fs::path& file, fs::perms permissions)
 {
-    const fs::perms writeBits = fs::perms::owner_write | fs::perms::group_write |
-                                fs::perms::others_write;
+    const fs::perms writeBits =
+        fs::perms::owner_write | fs::perms::group_write | fs::perms::others_write;
     if ((permissions & writeBits) == fs::perms::none)
         return false;
 #ifdef _WIN32
@@ -521,6 +521,21 @@ std::string readFileBytes(const fs::path& source)
     } catch (const std::ios_base::failure&) {
         // The file buffer reports a read error part-way (a yanked drive) by throwing.
         fail("cannot read file", source, EIO);
+    }
+}
+
+bool fileHoldsBytes(const fs::path& file, std::string_view bytes)
+{
+    std::error_code error;
+    if (!fs::is_regular_file(fs::symlink_status(file, error)))
+        return false;
+    const std::uintmax_t size = fs::file_size(file, error);
+    if (error || size != bytes.size())
+        return false;
+    try {
+        return readFileBytes(file) == bytes;
+    } catch (const std::exception&) {
+        return false;
     }
 }
 

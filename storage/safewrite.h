@@ -59,6 +59,10 @@ void writeFileReplacing(const std::filesystem::path& target,
 // The whole content of a file, read in binary. Throws std::filesystem::filesystem_error.
 std::string readFileBytes(const std::filesystem::path& source);
 
+// Whether file is a regular file (not a link) holding exactly bytes. A file that cannot be read
+// proves nothing and holds none.
+bool fileHoldsBytes(const std::filesystem::path& file, std::string_view bytes);
+
 // On Windows a file that another program holds open without sharing (a running game may hold its
 // settings so) can be neither read nor replaced. Both fail with a filesystem_error whose code is
 // std::errc::device_or_resource_busy and whose text carries this reason, in words the player can

@@ -23,9 +23,8 @@ struct StartupCopy
     std::filesystem::path file; // the copy, when saved
 };
 
-// The newest file of the backup folder's own pattern in folder, by the time in its name; of one
-// second a numbered name is the later one, and else the one written last. Empty when there is
-// none.
+// The newest file of the backup folder's own pattern in folder, in the order of listBackupCopies.
+// Empty when there is none.
 std::filesystem::path newestBackup(const std::filesystem::path& folder);
 
 // Copies gameFile into the backup folder as storeInBackupFolder does, with the start-up suffix,

@@ -12,6 +12,16 @@
 #include <optional>
 #include <vector>
 
+// The game's settings as the reader gives them for a file that has an element for every one.
+static std::optional<ConfigEditor::ReadSettings> readAsWritable(const FilteredSettings& game)
+{
+    ConfigEditor::ReadSettings read;
+    read.settings = game;
+    for (const auto& [category, pairs] : game)
+        read.writable[category].assign(pairs.size(), true);
+    return read;
+}
+
 Q_DECLARE_METATYPE(FilteredSettings)
 Q_DECLARE_METATYPE(ConfigCompareDialog::ChosenFile)
 
@@ -155,11 +165,11 @@ void ConfigCompareDialogTest::rows()
     QFETCH(QString, summary);
     QFETCH(bool, identicalBytes);
 
-    ConfigCompareDialog dialog(gameFileExists ? std::optional<FilteredSettings>(game)
-                                              : std::nullopt,
-                               chosen, QStringLiteral("my.xml"),
+    ConfigCompareDialog dialog(gameFileExists ? readAsWritable(game) : std::nullopt, chosen,
+                               QStringLiteral("my.xml"),
                                identicalBytes ? ConfigCompareDialog::FileBytes::Identical
-                                              : ConfigCompareDialog::FileBytes::Different);
+                                              : ConfigCompareDialog::FileBytes::Different,
+                               ConfigCompareDialog::ChosenFile::UserConfig);
     auto* tree = dialog.findChild<QTreeWidget*>(QStringLiteral("compareTree"));
     auto* filter = dialog.findChild<QCheckBox*>(QStringLiteral("differencesOnlyCheckBox"));
     QVERIFY(tree && filter);
@@ -177,9 +187,11 @@ void ConfigCompareDialogTest::rows()
 
 void ConfigCompareDialogTest::layout_namesTextsAndOrder()
 {
-    ConfigCompareDialog dialog(FilteredSettings{{"Sound Settings", {{"masterVolume", "0.5"}}}},
-                               FilteredSettings{{"Sound Settings", {{"masterVolume", "1"}}}},
-                               QStringLiteral("конфіг 50%.xml"));
+    ConfigCompareDialog dialog(
+        readAsWritable(FilteredSettings{{"Sound Settings", {{"masterVolume", "0.5"}}}}),
+        FilteredSettings{{"Sound Settings", {{"masterVolume", "1"}}}},
+        QStringLiteral("конфіг 50%.xml"), ConfigCompareDialog::FileBytes::Different,
+        ConfigCompareDialog::ChosenFile::UserConfig);
     dialog.show();
     QVERIFY(QTest::qWaitForWindowExposed(&dialog));
 
@@ -223,7 +235,9 @@ void ConfigCompareDialogTest::meanings_inValueTooltipsAndUnderTheTree()
         {"Graphics Settings",
          {{"TEXTURE_QUALITY", "0"}, {"graphicsSettingsVersion", "3"}, {"OBJECT_LOD", "4"}}},
         {"Device Settings", {{"windowMode", "0"}}}};
-    ConfigCompareDialog dialog(game, chosen, QStringLiteral("c.xml"));
+    ConfigCompareDialog dialog(readAsWritable(game), chosen, QStringLiteral("c.xml"),
+                               ConfigCompareDialog::FileBytes::Different,
+                               ConfigCompareDialog::ChosenFile::UserConfig);
     dialog.show();
     QVERIFY(QTest::qWaitForWindowExposed(&dialog));
     auto* tree = dialog.findChild<QTreeWidget*>(QStringLiteral("compareTree"));
@@ -277,9 +291,10 @@ void ConfigCompareDialogTest::buttons()
     QFETCH(QString, action);
     QFETCH(int, result);
     // A row is checked, so the transfer is enabled; Enter still takes nothing.
-    ConfigCompareDialog dialog(FilteredSettings{{"Sound Settings", {{"masterVolume", "0.5"}}}},
-                               FilteredSettings{{"Sound Settings", {{"masterVolume", "0.8"}}}},
-                               QStringLiteral("my.xml"));
+    ConfigCompareDialog dialog(
+        readAsWritable(FilteredSettings{{"Sound Settings", {{"masterVolume", "0.5"}}}}),
+        FilteredSettings{{"Sound Settings", {{"masterVolume", "0.8"}}}}, QStringLiteral("my.xml"),
+        ConfigCompareDialog::FileBytes::Different, ConfigCompareDialog::ChosenFile::UserConfig);
     QVERIFY(dialog.findChild<QPushButton*>(QStringLiteral("transferButton"))->isEnabled());
     QTimer::singleShot(0, &dialog, [&] {
         if (action == QLatin1String("enter"))
@@ -415,7 +430,9 @@ void ConfigCompareDialogTest::selection_categoryBoxAndCount()
                                     {"volume_gui", "0.3"},
                                     {"soundMode", "2"}}},
                                   {"Device Settings", {{"windowMode", "7"}}}};
-    ConfigCompareDialog dialog(game, chosen, QStringLiteral("c.xml"));
+    ConfigCompareDialog dialog(readAsWritable(game), chosen, QStringLiteral("c.xml"),
+                               ConfigCompareDialog::FileBytes::Different,
+                               ConfigCompareDialog::ChosenFile::UserConfig);
     dialog.show();
     auto* tree = dialog.findChild<QTreeWidget*>(QStringLiteral("compareTree"));
     auto* label = dialog.findChild<QLabel*>(QStringLiteral("selectionLabel"));
@@ -469,7 +486,8 @@ void ConfigCompareDialogTest::selection_noGameFileNoBoxes()
 {
     ConfigCompareDialog dialog(std::nullopt,
                                FilteredSettings{{"Sound Settings", {{"masterVolume", "0.8"}}}},
-                               QStringLiteral("c.xml"));
+                               QStringLiteral("c.xml"), ConfigCompareDialog::FileBytes::Different,
+                               ConfigCompareDialog::ChosenFile::UserConfig);
     auto* tree = dialog.findChild<QTreeWidget*>(QStringLiteral("compareTree"));
     QVERIFY(!tree->topLevelItem(0)->data(0, Qt::CheckStateRole).isValid());
     QVERIFY(!onlyRow(tree)->data(0, Qt::CheckStateRole).isValid());

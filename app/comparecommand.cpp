@@ -1,0 +1,140 @@
+#include "app/comparecommand.h"
+
+#include "app/backupindex.h"
+#include "app/commandoutput.h"
+#include "app/filechooser.h"
+#include "app/replacecommands.h"
+#include "assistant/aichatsession.h"
+#include "storage/appinitializer.h"
+#include "storage/configeditor.h"
+#include "storage/configmanager.h"
+#include "storage/pathtext.h"
+#include "storage/restorepoint.h"
+#include "storage/safewrite.h"
+
+#include <QFileInfo>
+#include <exception>
+#include <filesystem>
+#include <functional>
+#include <string>
+#include <vector>
+
+namespace fs = std::filesystem;
+
+namespace {
+
+const char* const compareFileSystemPrefix = "Помилка файлової системи при порівнянні конфігів: ";
+
+void reportCompareFailure(const CommandOutput& output, const std::string& message)
+{
+    output.report(
+        QStringLiteral("Помилка порівняння"),
+        QStringLiteral("Помилка порівняння конфігів: %1").arg(QString::fromStdString(message)),
+        false, "MainWindow::CompareConfigs", message);
+}
+
+// The pick in folder: empty when cancelled (logged) or when choosing failed (reported).
+QString chooseFileToCompare(const CommandOutput& output, const fs::path& folder,
+                            const QString& caption)
+{
+    QString chosen;
+    try {
+        chosen = chooseXmlFileIn(output.boxParent(), folder, caption);
+    } catch (const std::exception& error) {
+        reportCompareFailure(output, failureMessage(error, compareFileSystemPrefix));
+        return QString();
+    }
+    if (chosen.isEmpty())
+        output.log(QStringLiteral("Порівняння скасовано."));
+    return chosen;
+}
+
+} // namespace
+
+void chooseAndCompareUserConfig(const CommandOutput& output)
+{
+    const QString chosen = chooseFileToCompare(output, userConfigsFolder(),
+                                               QStringLiteral("Виберіть конфіг для порівняння"));
+    if (!chosen.isEmpty())
+        compareWithGameConfig(output, chosen);
+}
+
+void chooseAndCompareBackup(const CommandOutput& output)
+{
+    const QString chosen = chooseFileToCompare(
+        output, backupFolder(), QStringLiteral("Виберіть резервну копію для порівняння"));
+    if (!chosen.isEmpty())
+        compareBackupFile(output, chosen);
+}
+
+ComparisonOutcome compareBackupFile(const CommandOutput& output, const QString& backup)
+{
+    return compareWithGameConfig(output, backup, ConfigCompareDialog::ChosenFile::Backup);
+}
+
+ComparisonOutcome compareWithGameConfig(const CommandOutput& output, const QString& chosen,
+                                        ConfigCompareDialog::ChosenFile chosenFile)
+{
+    // Nothing is written, so neither file passes the gate; a file the reader cannot take is an
+    // error, a game without a settings file is not.
+    const ConfigEditor editor;
+    FilteredSettings chosenSettings;
+    std::optional<ConfigEditor::ReadSettings> gameSettings;
+    fs::path gameFile;
+    auto fileBytes = ConfigCompareDialog::FileBytes::Different;
+    try {
+        const fs::path chosenPath = utf8ToPath(chosen.toStdString());
+        chosenSettings = editor.getFilteredSettings(chosenPath);
+        gameFile = ConfigManager().getCurrentGameConfigPath();
+        if (fs::exists(gameFile))
+            gameSettings = editor.readSettings(gameFile);
+        // Files whose known settings differ cannot be the same; only alike ones are read again.
+        if (gameSettings && gameSettings->settings == chosenSettings &&
+            readFileBytes(gameFile) == readFileBytes(chosenPath))
+            fileBytes = ConfigCompareDialog::FileBytes::Identical;
+    } catch (const std::exception& error) {
+        reportCompareFailure(output, failureMessage(error, compareFileSystemPrefix));
+        return {};
+    }
+
+    output.log(QStringLiteral("Відкриття порівняння конфігів..."));
+    output.record("MainWindow::CompareConfigs", true, "");
+    const QString name = QFileInfo(chosen).fileName();
+    int result = QDialog::Rejected;
+    std::vector<ChosenSetting> checked;
+    {
+        ConfigCompareDialog dialog(gameSettings, chosenSettings, name, fileBytes, chosenFile,
+                                   output.boxParent());
+        result = dialog.exec();
+        checked = dialog.checkedSettings();
+    }
+    output.log(QStringLiteral("Вікно порівняння закрито."));
+
+    ComparisonOutcome outcome;
+    if (result == ConfigCompareDialog::TransferRequested && !checked.empty()) {
+        outcome.transfer = transferSettings(output, editor, gameFile, name, checked);
+        const fs::path& restorePoint = outcome.transfer->replacement.restorePoint;
+        if (!restorePoint.empty())
+            BackupIndex(output).record(restorePoint, backupreason::beforeTransfer(name));
+        if (outcome.transfer->transferred)
+            outcome.action = ComparisonOutcome::Action::TransferredSettings;
+    } else if (result == QDialog::Accepted) {
+        const bool replaced = chosenFile == ConfigCompareDialog::ChosenFile::Backup
+                                  ? restoreBackupFile(output, chosen)
+                                  : applyUserConfig(output, chosen);
+        if (replaced)
+            outcome.action = ComparisonOutcome::Action::ReplacedWholeFile;
+    }
+    return outcome;
+}
+
+void reviewAIProposal(const CommandOutput& output, AIChatSession& chat, const QString& filePath)
+{
+    output.log(QStringLiteral("Пропозицію AI збережено: %1").arg(QFileInfo(filePath).fileName()));
+    const ComparisonOutcome outcome =
+        compareWithGameConfig(output, filePath, ConfigCompareDialog::ChosenFile::AiProposal);
+    if (outcome.action == ComparisonOutcome::Action::ReplacedWholeFile)
+        chat.markProposalApplied();
+    else if (outcome.action == ComparisonOutcome::Action::TransferredSettings)
+        chat.markProposalTransferred(outcome.transfer->count);
+}

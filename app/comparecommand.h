@@ -1,0 +1,47 @@
+#pragma once
+
+#include "app/configcomparedialog.h"
+#include "app/settingstransfer.h"
+
+#include <QString>
+#include <optional>
+
+class AIChatSession;
+class CommandOutput;
+
+// What the player did from a comparison.
+struct ComparisonOutcome
+{
+    enum class Action
+    {
+        // Closed, or the command did not change the game's file.
+        Nothing,
+        // The game's file was replaced by the chosen one as a whole (apply or restore).
+        ReplacedWholeFile,
+        // Chosen settings were taken into the game's file.
+        TransferredSettings,
+    };
+    Action action = Action::Nothing;
+    // The transfer, when one was asked for: how many settings, and the restore point it kept.
+    std::optional<TransferResult> transfer;
+};
+
+// The comparison commands: the player picks a config in "User Configs", or a backup in
+// "Restored Configs", and sees its known settings beside the game's.
+void chooseAndCompareUserConfig(const CommandOutput& output);
+void chooseAndCompareBackup(const CommandOutput& output);
+
+// The comparison of a backup with the game's settings, whose whole-file button restores the
+// game's file from that backup; checked settings are taken as from any config.
+ComparisonOutcome compareBackupFile(const CommandOutput& output, const QString& backup);
+
+// The comparison once a file is chosen: the dialog, then what the player asks for there: the
+// transfer of the checked settings, or the whole-file command (the apply command, or for a backup
+// the restore command). Nothing is written before the player asks.
+ComparisonOutcome compareWithGameConfig(
+    const CommandOutput& output, const QString& chosen,
+    ConfigCompareDialog::ChosenFile chosenFile = ConfigCompareDialog::ChosenFile::UserConfig);
+
+// The review of an AI proposal saved as filePath: its comparison, and the chat told when the
+// proposal reached the game.
+void reviewAIProposal(const CommandOutput& output, AIChatSession& chat, const QString& filePath);

@@ -1,0 +1,15 @@
+#pragma once
+
+#include <QString>
+#include <filesystem>
+
+class QWidget;
+
+// The player's pick of an XML file in folder, which is made when missing; empty when cancelled.
+// Throws std::filesystem::filesystem_error when the folder cannot be made.
+QString chooseXmlFileIn(QWidget* parent, const std::filesystem::path& folder,
+                        const QString& caption);
+
+// The same for a file to write, offered as suggestedName in folder.
+QString chooseNewXmlFileIn(QWidget* parent, const std::filesystem::path& folder,
+                           const QString& suggestedName, const QString& caption);

@@ -1,0 +1,64 @@
+#include "app/startupcopy.h"
+
+#include "app/backupindex.h"
+#include "app/commandoutput.h"
+#include "app/startupcopysettings.h"
+#include "storage/configmanager.h"
+#include "storage/pathtext.h"
+#include "storage/restorepoint.h"
+#include "storage/startupcopies.h"
+
+#include <exception>
+#include <string>
+#include <vector>
+
+namespace {
+
+void pruneCopies(const CommandOutput& output, const BackupIndex& index)
+{
+    const std::vector<PrunedCopy> pruned =
+        pruneStartupCopies(backupFolder(), startupcopysettings::kept());
+    for (const PrunedCopy& copy : pruned) {
+        const std::string name = pathToUtf8(copy.file.filename());
+        const QString shown = QString::fromStdString(name);
+        if (copy.error.empty()) {
+            output.log(QStringLiteral("Видалено стару копію запуску: %1").arg(shown));
+            output.record("Application::StartupCopyPrune", true, name);
+            index.forget(shown);
+        } else {
+            output.log(QStringLiteral("Не вдалося видалити стару копію запуску: %1").arg(shown));
+            output.record("Application::StartupCopyPrune", false, name + ": " + copy.error);
+        }
+    }
+}
+
+} // namespace
+
+void keepCopyAtStart(const CommandOutput& output)
+{
+    if (!startupcopysettings::enabled())
+        return;
+    StartupCopy copy;
+    try {
+        copy = saveStartupCopy(ConfigManager().getCurrentGameConfigPath());
+    } catch (const std::exception& error) {
+        output.log(QStringLiteral("Не вдалося зберегти копію під час запуску: %1")
+                       .arg(QString::fromUtf8(error.what())));
+        output.record("Application::StartupCopy", false, error.what());
+        return;
+    }
+    if (copy.status == StartupCopyStatus::Damaged) {
+        output.log(QStringLiteral(
+            "Копію під час запуску не збережено: файл налаштувань гри пошкоджений."));
+        return;
+    }
+    if (copy.status != StartupCopyStatus::Saved)
+        return;
+    const std::string name = pathToUtf8(copy.file.filename());
+    output.log(
+        QStringLiteral("Збережено копію під час запуску: %1").arg(QString::fromStdString(name)));
+    output.record("Application::StartupCopy", true, name);
+    const BackupIndex index(output);
+    index.record(copy.file, backupreason::atStart());
+    pruneCopies(output, index);
+}
