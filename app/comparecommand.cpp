@@ -3,11 +3,13 @@
 #include "app/backupindex.h"
 #include "app/commandoutput.h"
 #include "app/filechooser.h"
+#include "app/gameguard.h"
 #include "app/replacecommands.h"
 #include "assistant/aichatsession.h"
 #include "storage/appinitializer.h"
 #include "storage/configeditor.h"
 #include "storage/configmanager.h"
+#include "storage/lastseensettings.h"
 #include "storage/pathtext.h"
 #include "storage/restorepoint.h"
 #include "storage/safewrite.h"
@@ -105,6 +107,12 @@ ComparisonOutcome compareWithGameConfig(const CommandOutput& output, const QStri
     {
         ConfigCompareDialog dialog(gameSettings, chosenSettings, name, fileBytes, chosenFile,
                                    output.boxParent());
+        // Taking only the settings instead goes back to this comparison.
+        if (chosenFile != ConfigCompareDialog::ChosenFile::Backup)
+            dialog.setWholeFileConfirmation([&output, &chosen] {
+                bool takeSettings = false;
+                return askToReplaceWholeFile(output, chosen, takeSettings);
+            });
         result = dialog.exec();
         checked = dialog.checkedSettings();
     }
@@ -112,6 +120,9 @@ ComparisonOutcome compareWithGameConfig(const CommandOutput& output, const QStri
 
     ComparisonOutcome outcome;
     if (result == ConfigCompareDialog::TransferRequested && !checked.empty()) {
+        // The game's exit may change a chosen row; the transfer reads the file again and says so.
+        if (!gameClosedBeforeChange(output, "MainWindow::TransferSettings"))
+            return outcome;
         outcome.transfer = transferSettings(output, editor, gameFile, name, checked);
         const fs::path& restorePoint = outcome.transfer->replacement.restorePoint;
         if (!restorePoint.empty())
@@ -121,7 +132,7 @@ ComparisonOutcome compareWithGameConfig(const CommandOutput& output, const QStri
     } else if (result == QDialog::Accepted) {
         const bool replaced = chosenFile == ConfigCompareDialog::ChosenFile::Backup
                                   ? restoreBackupFile(output, chosen)
-                                  : applyUserConfig(output, chosen);
+                                  : applyUserConfig(output, chosen, true);
         if (replaced)
             outcome.action = ComparisonOutcome::Action::ReplacedWholeFile;
     }
@@ -137,4 +148,10 @@ void reviewAIProposal(const CommandOutput& output, AIChatSession& chat, const QS
         chat.markProposalApplied();
     else if (outcome.action == ComparisonOutcome::Action::TransferredSettings)
         chat.markProposalTransferred(outcome.transfer->count);
+}
+
+void reviewGameChanges(const CommandOutput& output)
+{
+    compareWithGameConfig(output, QString::fromStdString(pathToUtf8(lastSeenSettingsPath())),
+                          ConfigCompareDialog::ChosenFile::LastSeen);
 }

@@ -45,3 +45,7 @@ ComparisonOutcome compareWithGameConfig(
 // The review of an AI proposal saved as filePath: its comparison, and the chat told when the
 // proposal reached the game.
 void reviewAIProposal(const CommandOutput& output, AIChatSession& chat, const QString& filePath);
+
+// The review of what the game changed since Tarnwick last saw its file: the settings as they were
+// beside the game's, every differing row checked, to be put back.
+void reviewGameChanges(const CommandOutput& output);

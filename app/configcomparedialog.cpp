@@ -4,6 +4,7 @@
 #include "editor/settingmeanings.h"
 #include "editor/settingrules.h"
 #include "editor/settingvaluecheck.h"
+#include "storage/settingsdiff.h"
 
 #include <QBrush>
 #include <QCheckBox>
@@ -17,57 +18,10 @@
 #include <QVBoxLayout>
 #include <set>
 #include <string>
-#include <string_view>
-#include <unordered_map>
 #include <utility>
 #include <vector>
 
 namespace {
-
-using Pairs = std::vector<std::pair<std::string, std::string>>;
-
-// One setting of a category on both sides; a null side lacks it. occurrence counts the game's
-// earlier settings of the same key; writable says whether the game's file can take a value there.
-struct ComparedRow
-{
-    const std::string* key = nullptr;
-    const std::string* gameValue = nullptr;
-    const std::string* chosenValue = nullptr;
-    std::size_t occurrence = 0;
-    bool writable = false;
-
-    bool differs() const { return !gameValue || !chosenValue || *gameValue != *chosenValue; }
-};
-
-// The n-th occurrence of a key on one side meets the n-th on the other. The game's settings come
-// in their order, then those only the chosen config has, in its order.
-std::vector<ComparedRow> pairByOccurrence(const Pairs* game, const std::vector<bool>* writable,
-                                          const Pairs* chosen)
-{
-    std::vector<ComparedRow> rows;
-    std::unordered_map<std::string_view, std::vector<std::size_t>> gameRowsOfKey;
-    if (game) {
-        rows.reserve(game->size());
-        for (const auto& [key, value] : *game) {
-            std::vector<std::size_t>& rowsOfKey = gameRowsOfKey[key];
-            const bool canWrite = !writable || (*writable)[rows.size()];
-            rows.push_back({&key, &value, nullptr, rowsOfKey.size(), canWrite});
-            rowsOfKey.push_back(rows.size() - 1);
-        }
-    }
-    if (chosen) {
-        std::unordered_map<std::string_view, std::size_t> pairedOfKey;
-        for (const auto& [key, value] : *chosen) {
-            const auto found = gameRowsOfKey.find(key);
-            std::size_t& paired = pairedOfKey[key];
-            if (found != gameRowsOfKey.end() && paired < found->second.size())
-                rows[found->second[paired++]].chosenValue = &value;
-            else
-                rows.push_back({&key, nullptr, &value});
-        }
-    }
-    return rows;
-}
 
 template <typename Map>
 const typename Map::mapped_type* categoryOf(const Map* settings, const std::string& category)
@@ -94,6 +48,18 @@ QString whyNotTakeable(const ComparedRow& row, const SettingRules& rules)
         return QStringLiteral("Неприпустиме значення (дозволено: %1).")
             .arg(allowedSettingValues(rule));
     return QString();
+}
+
+QString chosenColumnTitle(ConfigCompareDialog::ChosenFile chosenFile)
+{
+    switch (chosenFile) {
+    case ConfigCompareDialog::ChosenFile::AiProposal:
+        return QStringLiteral("Пропозиція AI");
+    case ConfigCompareDialog::ChosenFile::LastSeen:
+        return QStringLiteral("До змін");
+    default:
+        return QStringLiteral("У вибраному конфігу");
+    }
 }
 
 } // namespace
@@ -140,9 +106,7 @@ void ConfigCompareDialog::buildLayout(ChosenFile chosenFile)
     compareTree->setObjectName(QStringLiteral("compareTree"));
     compareTree->setColumnCount(3);
     compareTree->setHeaderLabels({QStringLiteral("Налаштування"), QStringLiteral("Зараз у грі"),
-                                  chosenFile == ChosenFile::AiProposal
-                                      ? QStringLiteral("Пропозиція AI")
-                                      : QStringLiteral("У вибраному конфігу")});
+                                  chosenColumnTitle(chosenFile)});
     compareTree->header()->setSectionResizeMode(0, QHeaderView::ResizeToContents);
     compareTree->header()->resizeSection(1, 200);
     compareTree->header()->setStretchLastSection(true);
@@ -165,7 +129,11 @@ void ConfigCompareDialog::buildLayout(ChosenFile chosenFile)
     applyButton->setAutoDefault(false);
     closeButton->setDefault(true);
     connect(transferButton, &QPushButton::clicked, this, [this] { done(TransferRequested); });
-    connect(applyButton, &QPushButton::clicked, this, &QDialog::accept);
+    connect(applyButton, &QPushButton::clicked, this, [this] {
+        if (!confirmWholeFile_ || confirmWholeFile_())
+            accept();
+    });
+    applyButton->setVisible(chosenFile != ChosenFile::LastSeen);
     connect(closeButton, &QPushButton::clicked, this, &QDialog::reject);
 
     auto* header = new QHBoxLayout;
@@ -325,4 +293,9 @@ void ConfigCompareDialog::onDifferencesOnlyToggled(bool differencesOnly)
             anyShown = !category->child(j)->isHidden();
         category->setHidden(!anyShown);
     }
+}
+
+void ConfigCompareDialog::setWholeFileConfirmation(std::function<bool()> confirm)
+{
+    confirmWholeFile_ = std::move(confirm);
 }

@@ -6,6 +6,7 @@
 
 #include <QDialog>
 #include <QList>
+#include <functional>
 #include <optional>
 #include <utility>
 #include <vector>
@@ -34,6 +35,9 @@ public:
         UserConfig,
         Backup,
         AiProposal,
+        // The settings as the game had them when Tarnwick last saw its file: taking rows puts
+        // them back; there is no whole file to apply.
+        LastSeen,
     };
 
     // The result of exec() when the player asks to take the checked settings.
@@ -55,6 +59,10 @@ public:
 
     // The checked rows, category by category in the tree's order.
     std::vector<ChosenSetting> checkedSettings() const;
+
+    // Asked when the player presses the whole-file button: the dialog ends only when it says yes,
+    // and stays open for the player otherwise.
+    void setWholeFileConfirmation(std::function<bool()> confirm);
 
 private slots:
     void onDifferencesOnlyToggled(bool differencesOnly);
@@ -80,4 +88,5 @@ private:
     bool hasGameFile_ = false;
     // Set while the dialog itself changes check states, so that it does not react to them.
     bool updatingChecks_ = false;
+    std::function<bool()> confirmWholeFile_;
 };

@@ -1,6 +1,7 @@
 #include "app/gamefilereplacement.h"
 
 #include "app/commandoutput.h"
+#include "app/gamechanges.h"
 #include "storage/pathtext.h"
 
 namespace {
@@ -15,7 +16,22 @@ void reportRestorePoint(const CommandOutput& output, const ReplaceOutcome& outco
     output.record("MainWindow::AutoBackup", true, name);
 }
 
+void reportChanged(const CommandOutput& output, const ReplaceOutcome& outcome,
+                   const ReplacementTexts& texts)
+{
+    output.report(gameFileChangedTitle(),
+                  texts.changedText.isEmpty() ? QString::fromStdString(outcome.error)
+                                              : texts.changedText,
+                  false, texts.operation,
+                  texts.changedDetails.empty() ? outcome.error : texts.changedDetails);
+}
+
 } // namespace
+
+QString gameFileChangedTitle()
+{
+    return QStringLiteral("Файл налаштувань гри змінився");
+}
 
 ReplaceOutcome replaceGameFileAndReport(const CommandOutput& output,
                                         const std::function<ReplaceOutcome()>& replace,
@@ -23,12 +39,18 @@ ReplaceOutcome replaceGameFileAndReport(const CommandOutput& output,
 {
     const ReplaceOutcome outcome = replace();
     reportRestorePoint(output, outcome);
+    if (outcome.changedMeanwhile) {
+        reportChanged(output, outcome, texts);
+        return outcome;
+    }
     if (!outcome.replaced) {
         output.report(texts.failureTitle,
                       texts.failureText.arg(QString::fromStdString(outcome.error)), false,
                       texts.operation, outcome.error);
         return outcome;
     }
+    // Before anything else runs: the watch then finds the settings it is told of as its own.
+    rememberGameSettings();
     output.log(texts.successText);
     if (!texts.successTitle.isEmpty())
         output.box(texts.successTitle, texts.successText, false);

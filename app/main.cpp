@@ -61,5 +61,6 @@ int main(int argc, char* argv[])
     window.setWindowTitle(QStringLiteral("Tarnwick"));
     window.show();
     window.saveStartupCopy();
+    window.checkGameChanges();
     return application.exec();
 }

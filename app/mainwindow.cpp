@@ -4,6 +4,8 @@
 #include "app/backupsdialog.h"
 #include "app/comparecommand.h"
 #include "app/editcommand.h"
+#include "app/gamechanges.h"
+#include "app/gamefilewatch.h"
 #include "app/helpdialog.h"
 #include "app/nicknamecommands.h"
 #include "app/replacecommands.h"
@@ -15,10 +17,12 @@
 #include "services/apikeysdialog.h"
 #include "stats/statsdialog.h"
 #include "storage/appinitializer.h"
+#include "storage/gamepaths.h"
 #include "tarnwick/version.h"
 #include "ui_mainwindow.h"
 #include "validation/plainmessagebox.h"
 
+#include <QBoxLayout>
 #include <QDateTime>
 #include <QIcon>
 #include <QMenu>
@@ -30,7 +34,8 @@
 MainWindow::MainWindow(QWidget* parent)
     : QMainWindow(parent), ui(new Ui::MainWindow),
       output_(
-          this, [this](const QString& line) { appendLog(line); }, logger_)
+          this, [this](const QString& line) { appendLog(line); }, logger_),
+      gameChangesNote_(new GameChangesNote(this))
 {
     ui->setupUi(this);
     setWindowTitle(QStringLiteral("Tarnwick by Feldane"));
@@ -43,6 +48,7 @@ MainWindow::MainWindow(QWidget* parent)
     setupSettingsMenu();
     setupToolsMenu();
     setupHelpMenu();
+    setupGameChangesNote();
     onCheckFoldersClicked();
     reportSavedNicknameAtStart(output_);
 
@@ -145,6 +151,58 @@ void MainWindow::saveStartupCopy()
     keepCopyAtStart(output_);
 }
 
+void MainWindow::setupGameChangesNote()
+{
+    // Above the log area, in its layout.
+    QLayout* layout = ui->outputLogArea->parentWidget()->layout();
+    if (auto* box = qobject_cast<QBoxLayout*>(layout))
+        box->insertWidget(box->indexOf(ui->outputLogArea), gameChangesNote_);
+    connect(gameChangesNote_, &GameChangesNote::reviewRequested, this,
+            &MainWindow::onReviewGameChangesClicked);
+    connect(gameChangesNote_, &GameChangesNote::dismissed, this,
+            &MainWindow::onDismissGameChangesClicked);
+}
+
+void MainWindow::checkGameChanges()
+{
+    if (!gameFileWatch_) {
+        try {
+            gameFileWatch_ = new GameFileWatch(gamePreferencesPath(), this);
+            connect(gameFileWatch_, &GameFileWatch::changed, this, &MainWindow::onGameFileChanged);
+        } catch (const std::exception& error) {
+            // Without the game's folder there is nothing to watch.
+            qWarning("checkGameChanges: %s", error.what());
+        }
+    }
+    const int count = countGameChanges(output_);
+    if (count > 0) {
+        if (changedOutside_)
+            appendLog(QStringLiteral("Файл налаштувань гри змінено поза Tarnwick."));
+        appendLog(GameChangesNote::text(count));
+    }
+    gameChangesNote_->showCount(count);
+}
+
+void MainWindow::onGameFileChanged()
+{
+    changedOutside_ = true;
+    checkGameChanges();
+    changedOutside_ = false;
+}
+
+void MainWindow::onReviewGameChangesClicked()
+{
+    reviewGameChanges(output_);
+    // Taken settings rewrote the record of the last ones; a closed comparison leaves the note.
+    gameChangesNote_->showCount(countGameChanges(output_));
+}
+
+void MainWindow::onDismissGameChangesClicked()
+{
+    rememberGameSettings();
+    gameChangesNote_->showCount(0);
+}
+
 void MainWindow::onCreateBackupClicked()
 {
     createBackup(output_);
@@ -187,7 +245,7 @@ void MainWindow::onChangeConfigClicked()
 
 void MainWindow::onCheckCurrentConfigClicked()
 {
-    showGameConfigSettings(output_);
+    showGameConfigSettings(output_, gameFileWatch_);
 }
 
 void MainWindow::onValidateConfigClicked()

@@ -8,6 +8,9 @@
 #include <QString>
 #include <functional>
 
+class GameChangesNote;
+class GameFileWatch;
+
 QT_BEGIN_NAMESPACE
 namespace Ui {
 class MainWindow;
@@ -37,6 +40,10 @@ public slots:
     // Keeps a copy of the game's file when it changed since the newest copy, and thins out the
     // copies made so; main() runs it once the window is shown.
     void saveStartupCopy();
+    // Compares the game's known settings with those Tarnwick saw last and, when some differ,
+    // shows the note that says how many; the first call starts watching the game's file, whose
+    // changes call it again. main() runs it once the window is shown, after saveStartupCopy().
+    void checkGameChanges();
 
 private slots:
     void onCheckFoldersClicked();
@@ -61,12 +68,16 @@ private slots:
     void onAboutTriggered();
     void onAboutQtTriggered();
     void onAIProposalReady(const QString& filePath);
+    void onGameFileChanged();
+    void onReviewGameChangesClicked();
+    void onDismissGameChangesClicked();
 
 private:
     void setupConnections();
     void setupSettingsMenu();
     void setupToolsMenu();
     void setupHelpMenu();
+    void setupGameChangesNote();
     void appendLog(const QString& message);
     // Opens a modal dialog, logging its opening and its closing; prepare, when given, sees the
     // dialog before it runs.
@@ -83,6 +94,11 @@ private:
     CommandOutput output_;
     // The AI chat, carried on each time it is opened until the program ends.
     AIChatSession aiChat_;
+    GameChangesNote* gameChangesNote_;
+    // Null until checkGameChanges() first runs.
+    GameFileWatch* gameFileWatch_ = nullptr;
+    // Set while checkGameChanges() runs for a change the watch saw.
+    bool changedOutside_ = false;
 
     friend class MainWindowTest;
 };

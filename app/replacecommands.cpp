@@ -2,16 +2,21 @@
 
 #include "app/backupindex.h"
 #include "app/commandoutput.h"
+#include "app/comparecommand.h"
 #include "app/filechooser.h"
 #include "app/gamefilereplacement.h"
+#include "app/gameguard.h"
 #include "storage/appinitializer.h"
 #include "storage/backupmanager.h"
 #include "storage/configmanager.h"
+#include "storage/gamedata.h"
 #include "storage/pathtext.h"
 #include "storage/restorepoint.h"
 #include "validation/filevalidator.h"
 
 #include <QFileInfo>
+#include <QMessageBox>
+#include <QPushButton>
 #include <exception>
 #include <filesystem>
 #include <functional>
@@ -40,6 +45,8 @@ struct WholeFileCommand
     ReplacementTexts replacement; // successText with %1 for the file's name
     std::function<ReplaceOutcome(const fs::path&)> replace;
     QString (*reason)(const QString& file);
+    // Whether a file without the game file's other data needs the player's word first.
+    bool asksAboutSettingsOnly = false;
 };
 
 const WholeFileCommand& applyCommand()
@@ -65,6 +72,7 @@ const WholeFileCommand& applyCommand()
         c.replacement.successTitle = QStringLiteral("Застосування конфігу");
         c.replace = [](const fs::path& file) { return ConfigManager().applyConfig(file); };
         c.reason = backupreason::beforeApply;
+        c.asksAboutSettingsOnly = true;
         return c;
     }();
     return command;
@@ -108,7 +116,7 @@ void reportFailure(const CommandOutput& output, const WholeFileCommand& command,
 }
 
 bool replaceWithChosen(const CommandOutput& output, const WholeFileCommand& command,
-                       const QString& chosen)
+                       const QString& chosen, bool settingsOnlyAnswered = false)
 {
     const QString name = QFileInfo(chosen).fileName();
     const std::string nameUtf8 = name.toStdString();
@@ -130,9 +138,23 @@ bool replaceWithChosen(const CommandOutput& output, const WholeFileCommand& comm
     }
     output.log(command.gatePassedLine);
 
+    if (command.asksAboutSettingsOnly && !settingsOnlyAnswered) {
+        bool takeSettings = false;
+        if (!askToReplaceWholeFile(output, chosen, takeSettings)) {
+            if (takeSettings)
+                compareWithGameConfig(output, chosen);
+            return false;
+        }
+    }
+    if (!gameClosedBeforeChange(output, command.operation))
+        return false;
+
     ReplacementTexts texts = command.replacement;
     texts.successText = texts.successText.arg(name);
     texts.successDetails = nameUtf8;
+    texts.changedText = QStringLiteral(
+        "Файл налаштувань гри змінився після вибору файлу. Відкрийте порівняння ще раз.");
+    texts.changedDetails = "Game settings file changed after the file was chosen";
     const ReplaceOutcome outcome = replaceGameFileAndReport(
         output, [&] { return command.replace(file); }, texts);
     if (!outcome.restorePoint.empty())
@@ -164,9 +186,49 @@ void chooseAndApplyUserConfig(const CommandOutput& output)
     chooseAndReplace(output, applyCommand());
 }
 
-bool applyUserConfig(const CommandOutput& output, const QString& chosen)
+bool applyUserConfig(const CommandOutput& output, const QString& chosen, bool settingsOnlyAnswered)
 {
-    return replaceWithChosen(output, applyCommand(), chosen);
+    return replaceWithChosen(output, applyCommand(), chosen, settingsOnlyAnswered);
+}
+
+bool askToReplaceWholeFile(const CommandOutput& output, const QString& chosen, bool& takeSettings)
+{
+    takeSettings = false;
+    bool lacks = false;
+    try {
+        lacks = configLacksGameData(utf8ToPath(chosen.toStdString()),
+                                    ConfigManager().getCurrentGameConfigPath());
+    } catch (const std::exception& error) {
+        // A file that cannot be read now fails the replacement with its own report.
+        qWarning("askToReplaceWholeFile: %s", error.what());
+    }
+    if (!lacks)
+        return true;
+
+    QMessageBox box(QMessageBox::Question, QStringLiteral("Конфіг без особистих даних"),
+                    QStringLiteral("У «%1» немає частини даних, які є у файлі гри (збережений "
+                                   "логін, дані облікових записів, прив'язки клавіш тощо): заміна "
+                                   "всього файлу їх видалить. Перенести лише налаштування?")
+                        .arg(QFileInfo(chosen).fileName()),
+                    QMessageBox::NoButton, output.boxParent());
+    box.setTextFormat(Qt::PlainText);
+    QPushButton* take =
+        box.addButton(QStringLiteral("Перенести налаштування"), QMessageBox::AcceptRole);
+    QPushButton* replace =
+        box.addButton(QStringLiteral("Замінити весь файл"), QMessageBox::DestructiveRole);
+    QPushButton* cancel = box.addButton(QStringLiteral("Скасувати"), QMessageBox::RejectRole);
+    box.setDefaultButton(take);
+    box.setEscapeButton(cancel);
+    box.exec();
+    if (box.clickedButton() == replace)
+        return true;
+    if (box.clickedButton() == take) {
+        takeSettings = true;
+        return false;
+    }
+    output.log(QStringLiteral("Заміну конфігу скасовано."));
+    output.record(applyCommand().operation, false, "Cancelled: settings-only config");
+    return false;
 }
 
 void chooseAndRestoreBackup(const CommandOutput& output)

@@ -76,6 +76,13 @@ fs::path exportSettings(const CommandOutput& output, const ConfigEditor& editor,
 
     const fs::path target = utf8ToPath(chosen.toStdString());
     const QString name = QFileInfo(chosen).fileName();
+    // The save dialog may point anywhere, also at the very file the settings come from.
+    std::error_code notTheSame;
+    if (fs::equivalent(target, gameFile, notTheSame)) {
+        reportFailure(output, QStringLiteral("Експорт не може перезаписати файл налаштувань гри."),
+                      "Target is the game settings file");
+        return {};
+    }
     try {
         writeFileReplacing(target, bytes);
     } catch (const std::exception& error) {

@@ -10,6 +10,7 @@
 
 #include <exception>
 #include <optional>
+#include <string>
 #include <system_error>
 
 namespace fs = std::filesystem;
@@ -62,12 +63,15 @@ FilteredSettings withChosenValues(FilteredSettings settings,
     return settings;
 }
 
+QString changedText()
+{
+    return QStringLiteral(
+        "Файл налаштувань гри змінився після порівняння. Відкрийте порівняння ще раз.");
+}
+
 void reportChanged(const CommandOutput& output, const std::string& reason)
 {
-    output.report(QStringLiteral("Файл налаштувань гри змінився"),
-                  QStringLiteral("Файл налаштувань гри змінився після порівняння. Відкрийте "
-                                 "порівняння ще раз."),
-                  false, operation, reason);
+    output.report(gameFileChangedTitle(), changedText(), false, operation, reason);
 }
 
 ReplacementTexts transferTexts(const QString& chosenFileName, int count)
@@ -81,6 +85,8 @@ ReplacementTexts transferTexts(const QString& chosenFileName, int count)
     texts.successTitle = QStringLiteral("Налаштування перенесено");
     texts.successDetails =
         chosenFileName.toStdString() + ", " + std::to_string(count) + " settings";
+    texts.changedText = changedText();
+    texts.changedDetails = "Game settings file changed before it was replaced";
     return texts;
 }
 
@@ -97,14 +103,18 @@ TransferResult transferSettings(const CommandOutput& output, const ConfigEditor&
                    .arg(chosenFileName));
 
     const ReplacementTexts texts = transferTexts(chosenFileName, result.count);
-    ConfigEditor::ReadSettings game;
     std::error_code ignored;
     if (!fs::is_regular_file(gameFile, ignored)) {
         reportChanged(output, "Game settings file is gone");
         return result;
     }
+    // Read once: these bytes are checked against the comparison, kept as the restore point and
+    // what the write expects to replace.
+    std::string bytes;
+    ConfigEditor::ReadSettings game;
     try {
-        game = editor.readSettings(gameFile);
+        bytes = readFileBytes(gameFile);
+        game = editor.readSettings(gameFile, bytes);
     } catch (const std::exception& error) {
         // A running game holding the file is no change to compare again for: the player has to
         // close it, as when the write itself is refused.
@@ -129,9 +139,13 @@ TransferResult transferSettings(const CommandOutput& output, const ConfigEditor&
             ReplaceOutcome outcome;
             outcome.gameFile = gameFile;
             try {
-                outcome.restorePoint = makeRestorePoint(gameFile);
-                editor.saveFilteredSettings(gameFile, settings);
-                outcome.replaced = true;
+                outcome.restorePoint = keepRestorePoint(bytes);
+                outcome.replaced =
+                    editor.saveFilteredSettingsIfUnchanged(gameFile, bytes, settings);
+                if (!outcome.replaced) {
+                    outcome.changedMeanwhile = true;
+                    outcome.error = kGameFileChangedMeanwhile;
+                }
             } catch (const std::exception& error) {
                 outcome.error = error.what();
             }

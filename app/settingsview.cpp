@@ -1,14 +1,41 @@
 #include "app/settingsview.h"
 
+#include "app/gamefilewatch.h"
 #include "editor/settingmeanings.h"
 
 #include <QDialog>
 #include <QFont>
+#include <QHBoxLayout>
 #include <QHeaderView>
 #include <QLabel>
 #include <QPushButton>
 #include <QTreeWidget>
 #include <QVBoxLayout>
+
+namespace {
+
+void fillSettingsTree(QTreeWidget* tree, const FilteredSettings& settings)
+{
+    tree->clear();
+    const QHash<QString, QString> names = settingDisplayNames();
+    QFont bold = tree->font();
+    bold.setWeight(QFont::Bold);
+    for (const auto& [category, pairs] : settings) {
+        auto* categoryItem = new QTreeWidgetItem(tree);
+        categoryItem->setText(0, QString::fromStdString(category));
+        categoryItem->setFont(0, bold);
+        for (const auto& [key, value] : pairs) {
+            const QString keyText = QString::fromStdString(key);
+            auto* item = new QTreeWidgetItem(categoryItem);
+            item->setText(0, names.value(keyText, keyText));
+            item->setText(1, QString::fromStdString(value));
+            item->setToolTip(1, settingMeaning(category, key));
+        }
+        categoryItem->setExpanded(true);
+    }
+}
+
+} // namespace
 
 QDialog* createSettingsView(QWidget* parent, const QString& title, const FilteredSettings& settings)
 {
@@ -27,22 +54,7 @@ QDialog* createSettingsView(QWidget* parent, const QString& title, const Filtere
     tree->header()->setStretchLastSection(true);
     tree->setAlternatingRowColors(true);
 
-    const QHash<QString, QString> names = settingDisplayNames();
-    QFont bold = tree->font();
-    bold.setWeight(QFont::Bold);
-    for (const auto& [category, pairs] : settings) {
-        auto* categoryItem = new QTreeWidgetItem(tree);
-        categoryItem->setText(0, QString::fromStdString(category));
-        categoryItem->setFont(0, bold);
-        for (const auto& [key, value] : pairs) {
-            const QString keyText = QString::fromStdString(key);
-            auto* item = new QTreeWidgetItem(categoryItem);
-            item->setText(0, names.value(keyText, keyText));
-            item->setText(1, QString::fromStdString(value));
-            item->setToolTip(1, settingMeaning(category, key));
-        }
-        categoryItem->setExpanded(true);
-    }
+    fillSettingsTree(tree, settings);
 
     auto* closeButton = new QPushButton(QStringLiteral("Закрити"), dialog);
     closeButton->setObjectName(QStringLiteral("closeButton"));
@@ -57,4 +69,39 @@ QDialog* createSettingsView(QWidget* parent, const QString& title, const Filtere
     layout->addWidget(closeButton);
     dialog->setLayout(layout);
     return dialog;
+}
+
+void followGameFile(QDialog* view, GameFileWatch* watch,
+                    std::function<std::optional<FilteredSettings>()> read)
+{
+    auto* tree = view->findChild<QTreeWidget*>(QStringLiteral("settingsTreeWidget"));
+    auto* staleLabel = new QLabel(
+        QStringLiteral("Файл налаштувань гри змінився після відкриття цього вікна."), view);
+    staleLabel->setObjectName(QStringLiteral("staleLabel"));
+    staleLabel->setWordWrap(true);
+    staleLabel->hide();
+    auto* refreshButton = new QPushButton(QStringLiteral("Оновити"), view);
+    refreshButton->setObjectName(QStringLiteral("refreshButton"));
+    refreshButton->hide();
+    auto* stale = new QHBoxLayout;
+    stale->addWidget(staleLabel, 1);
+    stale->addWidget(refreshButton);
+    // Under the tree.
+    auto* layout = static_cast<QVBoxLayout*>(view->layout());
+    layout->insertLayout(layout->indexOf(tree) + 1, stale);
+
+    QObject::connect(watch, &GameFileWatch::changed, view, [staleLabel, refreshButton] {
+        staleLabel->show();
+        refreshButton->show();
+    });
+    QObject::connect(refreshButton, &QPushButton::clicked, view,
+                     [tree, staleLabel, refreshButton, read = std::move(read)] {
+                         const std::optional<FilteredSettings> settings = read();
+                         // A file that cannot be read now stays marked as changed.
+                         if (!settings)
+                             return;
+                         fillSettingsTree(tree, *settings);
+                         staleLabel->hide();
+                         refreshButton->hide();
+                     });
 }

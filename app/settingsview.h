@@ -5,7 +5,10 @@
 
 #include <QHash>
 #include <QString>
+#include <functional>
+#include <optional>
 
+class GameFileWatch;
 class QDialog;
 class QWidget;
 
@@ -14,3 +17,9 @@ class QWidget;
 // a key without a display name is shown as it is. The caller shows the dialog.
 QDialog* createSettingsView(QWidget* parent, const QString& title,
                             const FilteredSettings& settings);
+
+// Makes view, made by createSettingsView for the game's own file, say under its tree when watch
+// sees the file change, with a button that shows the file anew through read (empty when it cannot
+// be read).
+void followGameFile(QDialog* view, GameFileWatch* watch,
+                    std::function<std::optional<FilteredSettings>()> read);

@@ -13,14 +13,16 @@
 #include <QFileInfo>
 #include <exception>
 #include <filesystem>
+#include <optional>
 #include <string>
 
 namespace {
 
 // Failures that the gate or the chooser let through carry the system's English text; the
 // user sees it behind a Ukrainian prefix, as the components do with theirs.
-void displayFilteredSettings(const CommandOutput& output, const std::filesystem::path& filePath,
-                             const std::string& titlePrefix)
+// The view, null when none was shown (reported).
+QDialog* displayFilteredSettings(const CommandOutput& output, const std::filesystem::path& filePath,
+                                 const std::string& titlePrefix)
 {
     const QString name = QFileInfo(QString::fromStdString(pathToUtf8(filePath))).fileName();
     const std::string nameUtf8 = name.toStdString();
@@ -36,7 +38,7 @@ void displayFilteredSettings(const CommandOutput& output, const std::filesystem:
         output.log(
             QStringLiteral("Перевірка файлу перед показом налаштувань не пройдена або скасована."));
         output.record(operation, false, "Pre-display validation failed or cancelled: " + nameUtf8);
-        return;
+        return nullptr;
     }
 
     try {
@@ -47,7 +49,7 @@ void displayFilteredSettings(const CommandOutput& output, const std::filesystem:
             output.log(QStringLiteral("Не знайдено відомих налаштувань у файлі: ") + name);
             output.record("ConfigEditor::getFilteredSettings", false,
                           "No known settings found in " + nameUtf8);
-            return;
+            return nullptr;
         }
         QDialog* view = createSettingsView(output.boxParent(),
                                            QString::fromStdString(titlePrefix) + name, settings);
@@ -55,6 +57,7 @@ void displayFilteredSettings(const CommandOutput& output, const std::filesystem:
         output.log(QStringLiteral("Відфільтровані налаштування з '%1' відображено.").arg(name));
         output.record("ConfigEditor::getFilteredSettings", true,
                       "Displayed filtered settings for " + nameUtf8);
+        return view;
     } catch (const std::exception& error) {
         // One pass, so that a "%2" in the file name stays as it is.
         output.report(
@@ -63,6 +66,7 @@ void displayFilteredSettings(const CommandOutput& output, const std::filesystem:
                 .arg(name, QString::fromUtf8(error.what())),
             false, "ConfigEditor::getFilteredSettings", error.what());
     }
+    return nullptr;
 }
 
 } // namespace
@@ -90,14 +94,22 @@ void showUserConfigSettings(const CommandOutput& output)
     }
 }
 
-void showGameConfigSettings(const CommandOutput& output)
+void showGameConfigSettings(const CommandOutput& output, GameFileWatch* watch)
 {
     output.log(QStringLiteral("Перегляд поточного конфігу гри..."));
     output.record("MainWindow::CheckCurrentConfig", true, "Attempting to view game config");
     try {
         const std::filesystem::path gameFile = ConfigManager().getCurrentGameConfigPath();
         if (!gameFile.empty() && std::filesystem::exists(gameFile)) {
-            displayFilteredSettings(output, gameFile, "Поточний Конфіг Гри: ");
+            QDialog* view = displayFilteredSettings(output, gameFile, "Поточний Конфіг Гри: ");
+            if (view && watch)
+                followGameFile(view, watch, [gameFile]() -> std::optional<FilteredSettings> {
+                    try {
+                        return ConfigEditor().getFilteredSettings(gameFile);
+                    } catch (const std::exception&) {
+                        return std::nullopt;
+                    }
+                });
         } else {
             output.log(QStringLiteral("Поточний конфіг гри не знайдено."));
             output.box(QStringLiteral("Перегляд конфігу"),

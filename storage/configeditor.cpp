@@ -304,10 +304,11 @@ void writeCategory(FirstChildren& index, const pugi::xml_node& node, const std::
 const char* const allCategories[] = {soundCategory, controlCategory, graphicsCategory,
                                      deviceCategory};
 
-// The document's <root>, loaded from path. Throws std::runtime_error with the reader's texts.
-pugi::xml_node loadSettingsRoot(pugi::xml_document& document, const fs::path& path)
+// The document's <root>, once it is loaded from path (or from path's bytes). Throws
+// std::runtime_error with the reader's texts.
+pugi::xml_node settingsRoot(const pugi::xml_document& document,
+                            const pugi::xml_parse_result& loaded, const fs::path& path)
 {
-    const pugi::xml_parse_result loaded = loadDocument(document, path);
     if (!loaded)
         throw std::runtime_error("Помилка завантаження XML: " + loadFailure(loaded, path) +
                                  " у файлі " + pathToUtf8(path));
@@ -315,6 +316,17 @@ pugi::xml_node loadSettingsRoot(pugi::xml_document& document, const fs::path& pa
     if (!root)
         throw std::runtime_error("Відсутній кореневий елемент <root> у файлі: " + pathToUtf8(path));
     return root;
+}
+
+pugi::xml_node loadSettingsRoot(pugi::xml_document& document, const fs::path& path)
+{
+    return settingsRoot(document, loadDocument(document, path), path);
+}
+
+pugi::xml_node loadSettingsRoot(pugi::xml_document& document, const std::string& bytes,
+                                const fs::path& path)
+{
+    return settingsRoot(document, document.load_buffer(bytes.data(), bytes.size()), path);
 }
 
 void appendValue(pugi::xml_node parent, const char* name, const std::string& value)
@@ -378,6 +390,94 @@ private:
     pugi::xml_node camera_;
 };
 
+// The loaded document's <root>, for saving. Throws std::runtime_error with the writer's texts.
+pugi::xml_node documentToSave(const pugi::xml_document& document,
+                              const pugi::xml_parse_result& loaded, const fs::path& configPath)
+{
+    if (!loaded)
+        throw std::runtime_error(
+            "Не вдалося завантажити файл для збереження: " + pathToUtf8(configPath) + " (" +
+            loadFailure(loaded, configPath) + ")");
+
+    const pugi::xml_node root = document.child("root");
+    if (!root)
+        throw std::runtime_error("Не знайдено <root> елемент у файлі: " + pathToUtf8(configPath));
+    return root;
+}
+
+void writeSettings(const pugi::xml_node& root, const FilteredSettings& settings)
+{
+    FirstChildren index;
+    for (const auto& [category, pairs] : settings) {
+        const pugi::xml_node node = categoryNode(root, category);
+        if (!node) {
+            warn("Warning: Category node not found in XML for category during save: " + category);
+            continue;
+        }
+        writeCategory(index, node, category, pairs);
+    }
+}
+
+// Saves document over configPath, only while the file holds *expected when that is given.
+// Returns false when it no longer does. Throws std::runtime_error with the writer's text.
+bool saveDocument(const pugi::xml_document& document, const fs::path& configPath,
+                  const ExpectedContent* expected)
+{
+    // Serialised straight into the temporary file: the target is replaced only once the new
+    // bytes are complete, so they need not be gathered in memory first.
+    const auto produce = [&document](ByteSink& sink) {
+        SinkWriter writer(sink);
+        document.save(writer, "\t", pugi::format_default, pugi::encoding_auto);
+    };
+    try {
+        if (expected)
+            return writeFileReplacingIfUnchanged(configPath, *expected, produce);
+        writeFileReplacing(configPath, produce);
+        return true;
+    } catch (const std::exception& error) {
+        std::cerr << "saveFilteredSettings: " << error.what() << std::endl;
+        std::string message = "Не вдалося зберегти зміни у файл: " + pathToUtf8(configPath);
+        const auto* fileError = dynamic_cast<const fs::filesystem_error*>(&error);
+        if (fileError && fileError->code() == std::errc::device_or_resource_busy)
+            message += std::string(" (") + kHeldOpenReason + ")";
+        throw std::runtime_error(message);
+    }
+}
+
+ConfigEditor::ReadSettings readKnownSettings(const pugi::xml_node& root)
+{
+    ConfigEditor::ReadSettings result;
+    for (const char* category : allCategories) {
+        const pugi::xml_node node = categoryNode(root, category);
+        if (!node)
+            continue;
+        Pairs pairs;
+        std::vector<bool> writable;
+        readCategory(category, node, pairs, writable);
+        if (pairs.empty())
+            continue;
+        result.settings.emplace(category, std::move(pairs));
+        result.writable.emplace(category, std::move(writable));
+    }
+    return result;
+}
+
+// The export of the known settings under sourceRoot.
+std::string knownSettingsDocument(const pugi::xml_node& sourceRoot)
+{
+    pugi::xml_document exported;
+    KnownSettingsShape shape(exported);
+    for (const char* category : allCategories)
+        if (const pugi::xml_node node = categoryNode(sourceRoot, category))
+            visitCategory(category, node, [&](std::string&& key, const pugi::xml_node& element) {
+                shape.add(category, node, key, element);
+            });
+
+    std::ostringstream bytes;
+    exported.save(bytes, "\t", pugi::format_default, pugi::encoding_utf8);
+    return bytes.str();
+}
+
 } // namespace
 
 std::string trimmedSettingValue(std::string_view text)
@@ -398,40 +498,27 @@ FilteredSettings ConfigEditor::getFilteredSettings(const fs::path& configPath) c
 ConfigEditor::ReadSettings ConfigEditor::readSettings(const fs::path& configPath) const
 {
     pugi::xml_document document;
-    const pugi::xml_node root = loadSettingsRoot(document, configPath);
+    return readKnownSettings(loadSettingsRoot(document, configPath));
+}
 
-    ReadSettings result;
-    for (const char* category : allCategories) {
-        const pugi::xml_node node = categoryNode(root, category);
-        if (!node)
-            continue;
-        Pairs pairs;
-        std::vector<bool> writable;
-        readCategory(category, node, pairs, writable);
-        if (pairs.empty())
-            continue;
-        result.settings.emplace(category, std::move(pairs));
-        result.writable.emplace(category, std::move(writable));
-    }
-    return result;
+ConfigEditor::ReadSettings ConfigEditor::readSettings(const fs::path& configPath,
+                                                      const std::string& bytes) const
+{
+    pugi::xml_document document;
+    return readKnownSettings(loadSettingsRoot(document, bytes, configPath));
 }
 
 std::string ConfigEditor::exportKnownSettings(const fs::path& configPath) const
 {
     pugi::xml_document source;
-    const pugi::xml_node sourceRoot = loadSettingsRoot(source, configPath);
+    return knownSettingsDocument(loadSettingsRoot(source, configPath));
+}
 
-    pugi::xml_document exported;
-    KnownSettingsShape shape(exported);
-    for (const char* category : allCategories)
-        if (const pugi::xml_node node = categoryNode(sourceRoot, category))
-            visitCategory(category, node, [&](std::string&& key, const pugi::xml_node& element) {
-                shape.add(category, node, key, element);
-            });
-
-    std::ostringstream bytes;
-    exported.save(bytes, "\t", pugi::format_default, pugi::encoding_utf8);
-    return bytes.str();
+std::string ConfigEditor::exportKnownSettings(const fs::path& configPath,
+                                              const std::string& bytes) const
+{
+    pugi::xml_document source;
+    return knownSettingsDocument(loadSettingsRoot(source, bytes, configPath));
 }
 
 void ConfigEditor::saveFilteredSettings(const fs::path& configPath,
@@ -439,38 +526,17 @@ void ConfigEditor::saveFilteredSettings(const fs::path& configPath,
 {
     pugi::xml_document document;
     const pugi::xml_parse_result loaded = loadDocument(document, configPath);
-    if (!loaded)
-        throw std::runtime_error(
-            "Не вдалося завантажити файл для збереження: " + pathToUtf8(configPath) + " (" +
-            loadFailure(loaded, configPath) + ")");
+    writeSettings(documentToSave(document, loaded, configPath), settings);
+    saveDocument(document, configPath, nullptr);
+}
 
-    const pugi::xml_node root = document.child("root");
-    if (!root)
-        throw std::runtime_error("Не знайдено <root> елемент у файлі: " + pathToUtf8(configPath));
-
-    FirstChildren index;
-    for (const auto& [category, pairs] : settings) {
-        const pugi::xml_node node = categoryNode(root, category);
-        if (!node) {
-            warn("Warning: Category node not found in XML for category during save: " + category);
-            continue;
-        }
-        writeCategory(index, node, category, pairs);
-    }
-
-    // Serialised straight into the temporary file: the target is replaced only once the new
-    // bytes are complete, so they need not be gathered in memory first.
-    try {
-        writeFileReplacing(configPath, [&document](ByteSink& sink) {
-            SinkWriter writer(sink);
-            document.save(writer, "\t", pugi::format_default, pugi::encoding_auto);
-        });
-    } catch (const std::exception& error) {
-        std::cerr << "saveFilteredSettings: " << error.what() << std::endl;
-        std::string message = "Не вдалося зберегти зміни у файл: " + pathToUtf8(configPath);
-        const auto* fileError = dynamic_cast<const fs::filesystem_error*>(&error);
-        if (fileError && fileError->code() == std::errc::device_or_resource_busy)
-            message += std::string(" (") + kHeldOpenReason + ")";
-        throw std::runtime_error(message);
-    }
+bool ConfigEditor::saveFilteredSettingsIfUnchanged(const fs::path& configPath,
+                                                   const std::string& bytes,
+                                                   const FilteredSettings& settings) const
+{
+    pugi::xml_document document;
+    const pugi::xml_parse_result loaded = document.load_buffer(bytes.data(), bytes.size());
+    writeSettings(documentToSave(document, loaded, configPath), settings);
+    const ExpectedContent expected = std::string_view(bytes);
+    return saveDocument(document, configPath, &expected);
 }

@@ -33,6 +33,9 @@ public:
         SettingPlaces writable;
     };
     ReadSettings readSettings(const std::filesystem::path& configPath) const;
+    // The same from configPath's bytes, already read; configPath names the file in messages.
+    ReadSettings readSettings(const std::filesystem::path& configPath,
+                              const std::string& bytes) const;
 
     // A preferences file of the game's shape holding only configPath's known settings, as the
     // reader reads them and in its order: root with scriptsPreferences (soundPrefs, controlMode
@@ -41,6 +44,9 @@ public:
     // Nothing else of the source goes along: no other element, attribute, comment or processing
     // instruction. Tab-indented UTF-8 with its own declaration. Throws as getFilteredSettings.
     std::string exportKnownSettings(const std::filesystem::path& configPath) const;
+    // The same from configPath's bytes, already read; configPath names the file in messages.
+    std::string exportKnownSettings(const std::filesystem::path& configPath,
+                                    const std::string& bytes) const;
 
     // Writes each value into the element it was read from and saves the file through a
     // temporary file, so a failed save leaves the old file as it was. Settings that cannot be
@@ -48,4 +54,10 @@ public:
     // cannot be loaded, has no <root> element or cannot be saved.
     void saveFilteredSettings(const std::filesystem::path& configPath,
                               const FilteredSettings& settings) const;
+    // The same with the file's bytes as they were read (bytes), written back only while the file
+    // still holds them (see writeFileReplacingIfUnchanged), so that a change another program
+    // made since is never lost. Returns false, writing nothing, when the file holds anything else.
+    bool saveFilteredSettingsIfUnchanged(const std::filesystem::path& configPath,
+                                         const std::string& bytes,
+                                         const FilteredSettings& settings) const;
 };

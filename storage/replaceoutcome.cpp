@@ -4,21 +4,24 @@
 #include "storage/restorepoint.h"
 #include "storage/safewrite.h"
 
+#include <optional>
 #include <stdexcept>
+#include <string>
 #include <system_error>
 
 namespace fs = std::filesystem;
 
 namespace {
 
-void copyIntoPlace(const fs::path& source, const fs::path& gameFile, const char* fileSystemPrefix,
-                   const char* unknownFailure)
+// False when the game's file no longer holds former.
+bool copyIntoPlace(const fs::path& source, const fs::path& gameFile, const ExpectedContent& former,
+                   const char* fileSystemPrefix, const char* unknownFailure)
 {
     try {
         const fs::path gameFolder = gameFile.parent_path();
         if (!fs::exists(gameFolder))
             fs::create_directories(gameFolder);
-        copyFileReplacing(source, gameFile);
+        return writeFileReplacingIfUnchanged(gameFile, former, readFileBytes(source));
     } catch (const std::system_error& error) {
         // filesystem_error, and the stream error that a failing read of the source raises.
         throw std::runtime_error(std::string(fileSystemPrefix) + error.what());
@@ -36,9 +39,14 @@ ReplaceOutcome replaceGameFile(const fs::path& source, const std::function<void(
     try {
         checkSource();
         outcome.gameFile = gamePreferencesPath();
-        outcome.restorePoint = makeRestorePoint(outcome.gameFile);
-        copyIntoPlace(source, outcome.gameFile, fileSystemPrefix, unknownFailure);
-        outcome.replaced = true;
+        const std::optional<std::string> former = readGameFileBeforeReplacing(outcome.gameFile);
+        outcome.restorePoint = keepRestorePoint(former);
+        outcome.replaced =
+            copyIntoPlace(source, outcome.gameFile, former, fileSystemPrefix, unknownFailure);
+        if (!outcome.replaced) {
+            outcome.changedMeanwhile = true;
+            outcome.error = kGameFileChangedMeanwhile;
+        }
     } catch (const std::exception& error) {
         outcome.error = error.what();
     } catch (...) {

@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <stdexcept>
 #include <system_error>
+#include <utility>
 
 namespace fs = std::filesystem;
 
@@ -20,6 +21,14 @@ std::string backupTimeStamp()
 {
     return formatLocalNow("%Y_%m_%d_%H%M%S");
 }
+
+namespace {
+
+std::function<void()> afterRestorePointHook;
+
+const char* const restorePointFailure = "Не вдалося створити резервну копію перед заміною: ";
+
+} // namespace
 
 std::optional<BackupFileName> parseBackupFileName(const std::string& fileName)
 {
@@ -144,15 +153,38 @@ fs::path storeInBackupFolder(const std::string& bytes, const std::string& suffix
     }
 }
 
-fs::path makeRestorePoint(const fs::path& gameFile)
+std::optional<std::string> readGameFileBeforeReplacing(const fs::path& gameFile)
 {
     try {
         // A game path that is a folder is no settings file to keep; replacing it fails anyway.
         if (!fs::is_regular_file(gameFile))
-            return {};
-        return storeInBackupFolder(readFileBytes(gameFile));
+            return std::nullopt;
+        return readFileBytes(gameFile);
     } catch (const std::exception& error) {
-        throw std::runtime_error(std::string("Не вдалося створити резервну копію перед заміною: ") +
-                                 error.what());
+        throw std::runtime_error(restorePointFailure + std::string(error.what()));
     }
+}
+
+fs::path keepRestorePoint(const std::optional<std::string>& gameBytes)
+{
+    fs::path kept;
+    try {
+        if (gameBytes)
+            kept = storeInBackupFolder(*gameBytes);
+    } catch (const std::exception& error) {
+        throw std::runtime_error(restorePointFailure + std::string(error.what()));
+    }
+    if (afterRestorePointHook)
+        std::exchange(afterRestorePointHook, nullptr)();
+    return kept;
+}
+
+fs::path makeRestorePoint(const fs::path& gameFile)
+{
+    return keepRestorePoint(readGameFileBeforeReplacing(gameFile));
+}
+
+void restorepoint_testing::afterNextRestorePoint(std::function<void()> hook)
+{
+    afterRestorePointHook = std::move(hook);
 }

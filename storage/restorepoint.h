@@ -4,6 +4,7 @@
 
 #include <cstdint>
 #include <filesystem>
+#include <functional>
 #include <optional>
 #include <string>
 #include <vector>
@@ -52,8 +53,25 @@ inline constexpr char kStartupCopySuffix[] = "_start";
 // taken), and then removes the folder when it made it.
 std::filesystem::path storeInBackupFolder(const std::string& bytes, const std::string& suffix = {});
 
-// Copies the game's file into the backup folder, as storeInBackupFolder does, before something
-// replaces it, so that the replacement can be undone by restoring that copy. Returns the copy's
-// path, or an empty path when there is no game file to keep. Throws std::runtime_error with a
-// Ukrainian message, and then leaves the backup folder as it was.
+// The game's file as a replacement is about to overwrite it: its bytes, or none when there is no
+// file to keep (a folder in its place neither; replacing it fails anyway). Read once, the same
+// bytes become the restore point and are what the replacement expects to overwrite (see
+// writeFileReplacingIfUnchanged). Throws std::runtime_error with the restore point's Ukrainian
+// message when the file cannot be read.
+std::optional<std::string> readGameFileBeforeReplacing(const std::filesystem::path& gameFile);
+
+// Keeps the game file's bytes in the backup folder, as storeInBackupFolder does, before something
+// replaces the file, so that the replacement can be undone by restoring that copy. Returns the
+// copy's path, or an empty path when there were no bytes to keep. Throws std::runtime_error with
+// a Ukrainian message, and then leaves the backup folder as it was.
+std::filesystem::path keepRestorePoint(const std::optional<std::string>& gameBytes);
+
+// Reads the game's file and keeps it, as the two above do.
 std::filesystem::path makeRestorePoint(const std::filesystem::path& gameFile);
+
+// Tests stand in for another program (the game as it exits) that writes the game's file after
+// the restore point is kept and before the replacement.
+namespace restorepoint_testing {
+// Runs once, when the next keepRestorePoint has done its part, also when it had nothing to keep.
+void afterNextRestorePoint(std::function<void()> hook);
+} // namespace restorepoint_testing

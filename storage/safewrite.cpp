@@ -298,11 +298,27 @@ DWORD moveFile(const fs::path& from, const fs::path& to, DWORD flags)
 }
 #endif
 
-void renameOver(const fs::path& from, const fs::path& to, Fault armed)
+// Whether target holds expected, or, when expected is empty, does not exist.
+bool holdsExpected(const fs::path& target, const ExpectedContent& expected)
+{
+    const fs::file_status status = fs::status(target);
+    if (!fs::exists(status))
+        return !expected;
+    return expected && fs::is_regular_file(status) && fs::file_size(target) == expected->size() &&
+           readFileBytes(target) == *expected;
+}
+
+// Renames over the target unless expected is given and the target no longer holds it, which is
+// looked at as late as can be: after any other program's last chance to write the target that a
+// test stands in for. Returns false, the temporary file left to its owner, when the target changed.
+bool renameOver(const fs::path& from, const fs::path& to, Fault armed,
+                const ExpectedContent* expected)
 {
     if (armed == Fault::Rename)
         fail("cannot replace file", to, EIO);
     runCommitHook(from, to);
+    if (expected && !holdsExpected(to, *expected))
+        return false;
 #ifdef _WIN32
     const DWORD error = moveFile(from, to, MOVEFILE_REPLACE_EXISTING);
     if (error != ERROR_SUCCESS)
@@ -311,6 +327,7 @@ void renameOver(const fs::path& from, const fs::path& to, Fault armed)
     if (std::rename(from.c_str(), to.c_str()) != 0)
         fail("cannot replace file", to, errno);
 #endif
+    return true;
 }
 
 #ifndef _WIN32
@@ -427,14 +444,8 @@ fs::path folderOf(const fs::path& file)
     return file.has_parent_path() ? file.parent_path() : fs::path(".");
 }
 
-} // namespace
-
-void writeFileReplacing(const fs::path& requested, std::string_view bytes)
-{
-    writeFileReplacing(requested, [bytes](ByteSink& sink) { sink.write(bytes); });
-}
-
-void writeFileReplacing(const fs::path& requested, const std::function<void(ByteSink&)>& produce)
+bool replaceFile(const fs::path& requested, const std::function<void(ByteSink&)>& produce,
+                 const ExpectedContent* expected)
 {
     Fault armed = takeInjectedFault();
 
@@ -454,9 +465,36 @@ void writeFileReplacing(const fs::path& requested, const std::function<void(Byte
     temporary.syncAndClose(armed);
     if (replacing)
         fs::permissions(temporary.path(), status.permissions(), fs::perm_options::replace);
-    renameOver(temporary.path(), target, armed);
+    if (!renameOver(temporary.path(), target, armed, expected))
+        return false;
     temporary.markCommitted();
     syncFolder(folder);
+    return true;
+}
+
+} // namespace
+
+void writeFileReplacing(const fs::path& requested, std::string_view bytes)
+{
+    writeFileReplacing(requested, [bytes](ByteSink& sink) { sink.write(bytes); });
+}
+
+void writeFileReplacing(const fs::path& requested, const std::function<void(ByteSink&)>& produce)
+{
+    replaceFile(requested, produce, nullptr);
+}
+
+bool writeFileReplacingIfUnchanged(const fs::path& target, const ExpectedContent& expected,
+                                   const std::function<void(ByteSink&)>& produce)
+{
+    return replaceFile(target, produce, &expected);
+}
+
+bool writeFileReplacingIfUnchanged(const fs::path& target, const ExpectedContent& expected,
+                                   std::string_view bytes)
+{
+    return writeFileReplacingIfUnchanged(target, expected,
+                                         [bytes](ByteSink& sink) { sink.write(bytes); });
 }
 
 bool writeNewFile(const fs::path& path, std::string_view bytes)

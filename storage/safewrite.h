@@ -2,6 +2,7 @@
 
 #include <filesystem>
 #include <functional>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -55,6 +56,21 @@ protected:
 // memory whole. An exception thrown by produce fails the write like any other and passes on.
 void writeFileReplacing(const std::filesystem::path& target,
                         const std::function<void(ByteSink&)>& produce);
+
+// What a file held when it was read: its bytes (kept by the caller), or none when there was no
+// file.
+using ExpectedContent = std::optional<std::string_view>;
+
+// As writeFileReplacing, but only while target still holds expected (when expected is none:
+// while there is no target), so that a change another program made since target was read is
+// never lost. The target is looked at once the new bytes are complete, immediately before the
+// rename. Returns false, leaving target as it is and no temporary file, when it holds anything
+// else; throws as writeFileReplacing.
+bool writeFileReplacingIfUnchanged(const std::filesystem::path& target,
+                                   const ExpectedContent& expected,
+                                   const std::function<void(ByteSink&)>& produce);
+bool writeFileReplacingIfUnchanged(const std::filesystem::path& target,
+                                   const ExpectedContent& expected, std::string_view bytes);
 
 // The whole content of a file, read in binary. Throws std::filesystem::filesystem_error.
 std::string readFileBytes(const std::filesystem::path& source);

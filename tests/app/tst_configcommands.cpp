@@ -4,6 +4,7 @@
 #include "heldopenfile.h"
 #include "modalresponder.h"
 #include "operationlog.h"
+#include "storage/restorepoint.h"
 #include "storage/safewrite.h"
 #include "testenvironment.h"
 
@@ -49,6 +50,7 @@ private slots:
     void apply_copiesChosenFileOverGameFile();
     void apply_failuresLeaveGameFileAlone_data();
     void apply_failuresLeaveGameFileAlone();
+    void apply_gameWritesItsFileMeanwhile();
 };
 
 static const QByteArray userConfig =
@@ -872,6 +874,43 @@ void ConfigCommandsTest::apply_failuresLeaveGameFileAlone()
     QCOMPARE(QDir(QFileInfo(game).absolutePath())
                  .entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot),
              QStringList{"preferences.xml"});
+}
+
+// The game, exiting, writes its file after the restore point was kept: its bytes stay, and the
+// player is told that nothing was replaced.
+void ConfigCommandsTest::apply_gameWritesItsFileMeanwhile()
+{
+    TestEnvironment env;
+    const QString game = env.writeGameFile(oldGameFile);
+    MainWindow window;
+    const QString chosen = env.writeFile(QStringLiteral("User Configs/c.xml"), userConfig);
+    const QByteArray written("<root><fromTheGame/></root>");
+    restorepoint_testing::afterNextRestorePoint([&] { env.writeGameFile(written); });
+    ModalResponder responder;
+    responder.chooseFile(chosen).press(QMessageBox::Ok);
+
+    click(window, "changeConfigButton");
+    restorepoint_testing::afterNextRestorePoint(nullptr);
+
+    const QString changed = QStringLiteral(
+        "Файл налаштувань гри змінився після вибору файлу. Відкрийте порівняння ще раз.");
+    QCOMPARE(responder.unexpected().size(), 0);
+    QCOMPARE(boxesSeen(responder),
+             (QStringList{"file|" + chooserTitle, "warning|Файл налаштувань гри змінився"}));
+    QCOMPARE(responder.seen().last().text, changed);
+    const QStringList points = restoredConfigsEntries();
+    QCOMPARE(points.size(), 1);
+    QCOMPARE(readBytes(restoredConfigs() + QLatin1Char('/') + points[0]), oldGameFile);
+    QCOMPARE(commandLogLines(window), (QStringList{"Спроба застосування конфігу: c.xml",
+                                                   "Перевірка файлу перед застосуванням пройдена.",
+                                                   autoBackupLine + points[0], changed}));
+    QCOMPARE(commandRecords(),
+             (QList<OperationRecord>{
+                 record("MainWindow::ChangeConfig", true, "Attempting to apply c.xml"),
+                 record("MainWindow::AutoBackup", true, points[0]),
+                 record("ConfigManager::changeCurrentConfig", false,
+                        "Game settings file changed after the file was chosen")}));
+    QCOMPARE(readBytes(game), written);
 }
 
 QTEST_MAIN(ConfigCommandsTest)

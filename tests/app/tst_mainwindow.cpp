@@ -1,3 +1,8 @@
+#include "app/mainwindow.h"
+#include "modalresponder.h"
+#include "operationlog.h"
+#include "testenvironment.h"
+
 #include <QApplication>
 #include <QDateTime>
 #include <QDir>
@@ -11,11 +16,6 @@
 #include <QStatusBar>
 #include <QTest>
 #include <memory>
-
-#include "app/mainwindow.h"
-#include "modalresponder.h"
-#include "operationlog.h"
-#include "testenvironment.h"
 
 // Reaches the window's private log helper; everything else goes through the widgets.
 class MainWindowTest : public QObject
@@ -60,13 +60,14 @@ static const QStringList applicationFolders = {"User Data", "Saved Configs", "Re
 
 void MainWindowTest::startup_logsFiveLinesAndCreatesFolders_data()
 {
-    QTest::addColumn<QByteArray>("storedName");  // null: no nickname file
+    QTest::addColumn<QByteArray>("storedName"); // null: no nickname file
     QTest::addColumn<QString>("nameLine");
     QTest::newRow("no nickname stored")
         << QByteArray() << "Файл імені користувача не знайдено або він порожній при старті.";
     QTest::newRow("empty nickname file")
         << QByteArray("") << "Файл імені користувача не знайдено або він порожній при старті.";
-    QTest::newRow("nickname stored") << QByteArray("Козак_UA") << "Завантажено ім'я користувача: Козак_UA";
+    QTest::newRow("nickname stored")
+        << QByteArray("Козак_UA") << "Завантажено ім'я користувача: Козак_UA";
 }
 
 void MainWindowTest::startup_logsFiveLinesAndCreatesFolders()
@@ -98,7 +99,7 @@ void MainWindowTest::startup_logsFiveLinesAndCreatesFolders()
 void MainWindowTest::startup_nicknameFailureIsLoggedWithoutBox()
 {
     TestEnvironment env;
-    QDir().mkpath(QStringLiteral("User Data/userdata.txt"));  // unreadable: a folder
+    QDir().mkpath(QStringLiteral("User Data/userdata.txt")); // unreadable: a folder
     ModalResponder responder;
 
     MainWindow window;
@@ -127,8 +128,9 @@ void MainWindowTest::startup_folderFailureShowsWarningAndGoesOn()
     QCOMPARE(box.kind, QStringLiteral("warning"));
     QCOMPARE(box.title, QStringLiteral("Помилка перевірки папок"));
     QCOMPARE(box.buttons, QStringList{QStringLiteral("Ok")});
-    const QString prefix = QStringLiteral("Помилка під час перевірки папок: Помилка файлової системи "
-                                          "при перевірці/створенні папок: ");
+    const QString prefix =
+        QStringLiteral("Помилка під час перевірки папок: Помилка файлової системи "
+                       "при перевірці/створенні папок: ");
     QVERIFY2(box.text.startsWith(prefix), qPrintable(box.text));
 
     const QStringList texts = logAreaTexts(window);
@@ -153,8 +155,8 @@ void MainWindowTest::checkFoldersButton_repeatsTheCheck()
 
     window.findChild<QPushButton*>(QStringLiteral("checkFoldersButton"))->click();
 
-    QCOMPARE(logAreaTexts(window).mid(5), QStringList({"Перевірка необхідних папок...",
-                                                       "Перевірка папок успішно завершена."}));
+    QCOMPARE(logAreaTexts(window).mid(5),
+             QStringList({"Перевірка необхідних папок...", "Перевірка папок успішно завершена."}));
     QVERIFY(QFileInfo(QStringLiteral("User Configs")).isDir());
     QCOMPARE(operationLog().size(), 3);
     QCOMPARE(operationLog().last(), record("MainWindow::CheckFolders", true, "Starting check"));
@@ -166,7 +168,7 @@ void MainWindowTest::destruction_logsExit()
     auto window = std::make_unique<MainWindow>();
     window->show();
     QVERIFY(QTest::qWaitForWindowExposed(window.get()));
-    window->close();  // the title-bar button: no "MainWindow::Exit"
+    window->close(); // the title-bar button: no "MainWindow::Exit"
     window.reset();
 
     const QList<OperationRecord> log = operationLog();
@@ -185,7 +187,8 @@ void MainWindowTest::appendLog_stampsMultiLineMessageOnce()
     QVERIFY(lines[5].endsWith(QStringLiteral(" | перший рядок")));
     QCOMPARE(lines.mid(6), QStringList({"другий рядок", "<b>третій</b>"}));
 
-    const QDateTime stamp = QDateTime::fromString(lines[5].left(19), QStringLiteral("yyyy-MM-dd hh:mm:ss"));
+    const QDateTime stamp =
+        QDateTime::fromString(lines[5].left(19), QStringLiteral("yyyy-MM-dd hh:mm:ss"));
     QVERIFY(stamp.isValid());
     QVERIFY(qAbs(stamp.secsTo(QDateTime::currentDateTime())) <= 2);
 }
@@ -208,18 +211,27 @@ void MainWindowTest::form_matchesTheLayout()
     QCOMPARE(window.menuBar()->objectName(), QStringLiteral("menubar"));
     QCOMPARE(window.statusBar()->objectName(), QStringLiteral("statusbar"));
 
-    struct Container { const char* name; QRect rect; QStringList children; };
+    struct Container
+    {
+        const char* name;
+        QRect rect;
+        QStringList children;
+    };
     const QList<Container> containers = {
         {"verticalLayoutWidget", {0, 600, 581, 31}, {"exitButton"}},
-        {"verticalLayoutWidget_2", {0, 0, 291, 111}, {"label", "outputLogArea"}},
-        {"verticalLayoutWidget_3", {350, 0, 231, 136},
+        {"verticalLayoutWidget_2", {0, 0, 291, 111}, {"label", "gameChangesNote", "outputLogArea"}},
+        {"verticalLayoutWidget_3",
+         {350, 0, 231, 136},
          {"label_2", "checkFoldersButton", "setUsernameButton", "helpButton", "label_6"}},
-        {"verticalLayoutWidget_4", {-1, 160, 581, 81},
+        {"verticalLayoutWidget_4",
+         {-1, 160, 581, 81},
          {"label_3", "createBackupButton", "restoreBackupButton"}},
-        {"verticalLayoutWidget_5", {-1, 280, 581, 171},
+        {"verticalLayoutWidget_5",
+         {-1, 280, 581, 171},
          {"label_4", "showConfigButton", "editConfigButton", "checkCurrentConfigButton",
           "changeConfigButton", "validateConfigButton"}},
-        {"verticalLayoutWidget_6", {-1, 477, 581, 111},
+        {"verticalLayoutWidget_6",
+         {-1, 477, 581, 111},
          {"label_5", "showUsernameButton", "statsButton", "aiChatButton"}},
     };
     for (const Container& container : containers) {
@@ -267,8 +279,7 @@ void MainWindowTest::form_matchesTheLayout()
     for (const char* heading : {"label", "label_2", "label_3", "label_4", "label_5"})
         QCOMPARE(window.findChild<QLabel*>(QLatin1String(heading))->font().pointSize(), 10);
     for (const char* heading : {"label_2", "label_3", "label_4", "label_5"})
-        QCOMPARE(window.findChild<QLabel*>(QLatin1String(heading))->alignment(),
-                 Qt::AlignCenter);
+        QCOMPARE(window.findChild<QLabel*>(QLatin1String(heading))->alignment(), Qt::AlignCenter);
     auto* credit = window.findChild<QLabel*>(QStringLiteral("label_6"));
     QCOMPARE(credit->font().family(), QStringLiteral("Segoe Print"));
     QCOMPARE(credit->layoutDirection(), Qt::RightToLeft);

@@ -3,6 +3,7 @@
 #include "heldopenfile.h"
 #include "modalresponder.h"
 #include "operationlog.h"
+#include "storage/restorepoint.h"
 #include "storage/safewrite.h"
 #include "testenvironment.h"
 
@@ -31,6 +32,7 @@ private slots:
     void transfer_changesOnlyTheCheckedValues();
     void transfer_gameFileChangedMeanwhile_data();
     void transfer_gameFileChangedMeanwhile();
+    void transfer_gameWritesItsFileBeforeTheReplacement();
     void transfer_writeRefused_data();
     void transfer_writeRefused();
     void compareBackup_cancelled();
@@ -292,6 +294,53 @@ void TransferCommandTest::transfer_gameFileChangedMeanwhile()
     QCOMPARE(readBytes(game), gameAfter);
     QCOMPARE(QFileInfo::exists(game), !gameAfter.isEmpty());
     QCOMPARE(restorePoints(), QStringList());
+}
+
+// The game, exiting, writes its file after the restore point was kept and before the new values
+// go in: its bytes stay, and the restore point holds what was there when the transfer read it.
+void TransferCommandTest::transfer_gameWritesItsFileBeforeTheReplacement()
+{
+    TestEnvironment env;
+    const QString game = env.writeGameFile(gameFile);
+    MainWindow window;
+    const QString chosen = env.writeFile(QStringLiteral("User Configs/friend.xml"), friendFile);
+    QByteArray written = gameFile;
+    written.replace("<gamma>1.2</gamma>", "<gamma>1.4</gamma>");
+    bool hookRan = false;
+    ModalResponder responder;
+    responder.chooseFile(chosen)
+        .act([&](QWidget* dialog) {
+            restorepoint_testing::afterNextRestorePoint([&] {
+                hookRan = true;
+                env.writeGameFile(written);
+            });
+            dialog->findChild<QPushButton*>(QStringLiteral("transferButton"))->click();
+        })
+        .press(QMessageBox::Ok);
+
+    compareConfig(window);
+    restorepoint_testing::afterNextRestorePoint(nullptr);
+
+    QVERIFY(hookRan);
+    QCOMPARE(responder.unexpected().size(), 0);
+    QCOMPARE(boxesSeen(responder).last(), "warning|" + changedTitle);
+    QCOMPARE(responder.seen().last().text, changedText);
+    const QStringList points = restorePoints();
+    QCOMPARE(points.size(), 1);
+    QCOMPARE(readBytes(restoredConfigs() + QLatin1Char('/') + points[0]), gameFile);
+    QCOMPARE(commandLogLines(window),
+             (QStringList{opening, closed,
+                          "Перенесення вибраних налаштувань (6) з friend.xml у файл гри...",
+                          "Автоматична резервна копія перед заміною: " + points[0], changedText}));
+    QCOMPARE(commandRecords(),
+             (QList<OperationRecord>{record("MainWindow::CompareConfigs", true),
+                                     record("MainWindow::AutoBackup", true, points[0]),
+                                     record("MainWindow::TransferSettings", false,
+                                            "Game settings file changed before it was replaced")}));
+    QCOMPARE(readBytes(game), written);
+    QCOMPARE(QDir(QFileInfo(game).absolutePath())
+                 .entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot),
+             QStringList{"preferences.xml"});
 }
 
 void TransferCommandTest::transfer_writeRefused_data()

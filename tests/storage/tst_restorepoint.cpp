@@ -37,6 +37,8 @@ private slots:
     void takenName();
     void nameTakenJustBeforeCommit_data();
     void nameTakenJustBeforeCommit();
+    void gameFileChangedAfterRestorePoint_data();
+    void gameFileChangedAfterRestorePoint();
 };
 
 static const QByteArray newConfig =
@@ -391,6 +393,66 @@ void RestorePointTest::nameTakenJustBeforeCommit()
         QCOMPARE(folderEntries(restoredConfigs()), QStringList({takenName, numbered}));
     }
     QCOMPARE(responder.seen().size() + responder.unexpected().size(), 0);
+}
+
+void RestorePointTest::gameFileChangedAfterRestorePoint_data()
+{
+    QTest::addColumn<QString>("command");
+    QTest::addColumn<bool>("gameFileExists");
+    QTest::addColumn<QByteArray>("meanwhile"); // what the game leaves; null: the file removed
+
+    for (const char* command : {"apply", "restore"}) {
+        QTest::addRow("%s: the game writes its settings", command)
+            << command << true << QByteArray("<root><fromTheGame/></root>");
+        QTest::addRow("%s: the file removed", command) << command << true << QByteArray();
+        QTest::addRow("%s: a file appears where there was none", command)
+            << command << false << QByteArray("<root><new/></root>");
+    }
+}
+
+// The game, exiting, writes its file after the restore point was kept: the replacement would
+// throw that away, and the restore point would not hold it either, so nothing is replaced.
+void RestorePointTest::gameFileChangedAfterRestorePoint()
+{
+    QFETCH(QString, command);
+    QFETCH(bool, gameFileExists);
+    QFETCH(QByteArray, meanwhile);
+    TestEnvironment env;
+    const QString game = env.gamePreferencesPath();
+    if (gameFileExists)
+        env.writeGameFile(oldGameBytes);
+    const QString chosen = env.writeFile(QStringLiteral("Restored Configs/копія.xml"), newConfig);
+    bool hookRan = false;
+    restorepoint_testing::afterNextRestorePoint([&] {
+        hookRan = true;
+        if (meanwhile.isNull())
+            QVERIFY(QFile::remove(game));
+        else
+            env.writeGameFile(meanwhile);
+    });
+
+    const ReplaceOutcome outcome = replaceGameFile(command, chosen);
+    restorepoint_testing::afterNextRestorePoint(nullptr);
+
+    QVERIFY(hookRan);
+    QVERIFY(!outcome.replaced);
+    QVERIFY(outcome.changedMeanwhile);
+    QCOMPARE(QString::fromStdString(outcome.error),
+             QStringLiteral("Файл налаштувань гри змінився під час заміни (можливо, його записала "
+                            "гра), тому його не замінено. Спробуйте ще раз."));
+    QCOMPARE(text(outcome.gameFile), game);
+    QCOMPARE(QFileInfo::exists(game), !meanwhile.isNull());
+    QCOMPARE(readBytes(game), meanwhile);
+    QCOMPARE(folderEntries(QFileInfo(game).path()),
+             meanwhile.isNull() ? QStringList() : QStringList{"preferences.xml"});
+    QStringList expected{QStringLiteral("копія.xml")};
+    if (gameFileExists) {
+        QCOMPARE(readBytes(text(outcome.restorePoint)), oldGameBytes);
+        expected.prepend(text(outcome.restorePoint.filename()));
+    } else {
+        QVERIFY(outcome.restorePoint.empty());
+    }
+    QCOMPARE(folderEntries(restoredConfigs()), expected);
 }
 
 QTEST_MAIN(RestorePointTest)

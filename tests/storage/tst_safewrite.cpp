@@ -42,6 +42,8 @@ private slots:
     void fileTheUserMayNotWriteIsRefused();
     void newFileNeverReplacesWhatIsThere_data();
     void newFileNeverReplacesWhatIsThere();
+    void replacingIfUnchanged_data();
+    void replacingIfUnchanged();
 };
 
 static QStringList folderEntries(const QString& folder)
@@ -411,6 +413,67 @@ void SafeWriteTest::newFileNeverReplacesWhatIsThere()
         QCOMPARE(folderEntries(name), QStringList());
     else
         QCOMPARE(QFile::symLinkTarget(name), QDir::current().absoluteFilePath("nowhere.xml"));
+}
+
+void SafeWriteTest::replacingIfUnchanged_data()
+{
+    QTest::addColumn<QByteArray>("before");    // what the target holds when it is read; null: none
+    QTest::addColumn<QByteArray>("meanwhile"); // what another program leaves there once the new
+                                               // file is complete; null: nothing, "-": removed
+    QTest::addColumn<bool>("replaced");
+
+    const QByteArray read("<root>as read</root>");
+    QTest::newRow("unchanged") << read << QByteArray() << true;
+    QTest::newRow("rewritten with the same bytes") << read << read << true;
+    QTest::newRow("changed") << read << QByteArray("<root>the game's</root>") << false;
+    QTest::newRow("changed, same size") << read << QByteArray("<root>as reaD</root>") << false;
+    QTest::newRow("emptied") << read << QByteArray("") << false;
+    QTest::newRow("removed") << read << QByteArray("-") << false;
+    QTest::newRow("still no file") << QByteArray() << QByteArray() << true;
+    QTest::newRow("a file appears") << QByteArray() << QByteArray("<root/>") << false;
+}
+
+// What the target held when it was read is what gets replaced, or nothing is: a change another
+// program makes up to the moment the new file is complete survives.
+void SafeWriteTest::replacingIfUnchanged()
+{
+    QFETCH(QByteArray, before);
+    QFETCH(QByteArray, meanwhile);
+    QFETCH(bool, replaced);
+    TestEnvironment env;
+    const QString name = QStringLiteral("налаштування.xml");
+    const std::string beforeBytes = before.toStdString();
+    ExpectedContent expected;
+    if (!before.isNull()) {
+        env.writeFile(name, before);
+        expected = beforeBytes;
+    }
+    bool hookRan = false;
+    safewrite_testing::beforeNextCommit([&](const fs::path& temporary, const fs::path&) {
+        hookRan = true;
+        QCOMPARE(readBytes(QString::fromStdString(temporary.u8string())), QByteArray("new bytes"));
+        if (meanwhile == "-")
+            QVERIFY(QFile::remove(name));
+        else if (!meanwhile.isNull())
+            env.writeFile(name, meanwhile);
+    });
+
+    const bool written =
+        writeFileReplacingIfUnchanged(fs::u8path(name.toStdString()), expected, "new bytes");
+    safewrite_testing::beforeNextCommit(nullptr);
+
+    QVERIFY(hookRan);
+    QCOMPARE(written, replaced);
+    const QByteArray left = meanwhile.isNull() ? before : meanwhile;
+    if (replaced) {
+        QCOMPARE(readBytes(name), QByteArray("new bytes"));
+        QCOMPARE(folderEntries(env.workDir()), QStringList{name});
+    } else if (left == "-") {
+        QCOMPARE(folderEntries(env.workDir()), QStringList());
+    } else {
+        QCOMPARE(readBytes(name), left);
+        QCOMPARE(folderEntries(env.workDir()), QStringList{name});
+    }
 }
 
 QTEST_APPLESS_MAIN(SafeWriteTest)

@@ -1,0 +1,11 @@
+#pragma once
+
+#include <string>
+
+class CommandOutput;
+
+// The game writes its settings into preferences.xml as it exits, so whatever changes the file while
+// it runs is lost. Before a command changes the game's file: when the game runs, the player is
+// asked to close it and Tarnwick waits, or the command is cancelled (logged, and recorded as the
+// failure of operation). True when the command may go on.
+bool gameClosedBeforeChange(const CommandOutput& output, const std::string& operation);

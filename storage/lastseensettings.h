@@ -1,0 +1,23 @@
+#pragma once
+
+#include "storage/filteredsettings.h"
+
+#include <filesystem>
+#include <optional>
+
+// The game's known settings as Tarnwick last saw them, in "User Data/last_seen_settings.xml" of
+// the working directory, written as the export writes them: the game's shape, known settings
+// only, nothing private.
+
+std::filesystem::path lastSeenSettingsPath();
+
+// Records gameFile's known settings as the ones last seen, through the safe write. Throws
+// std::runtime_error (Ukrainian text) or std::filesystem::filesystem_error.
+void writeLastSeenSettings(const std::filesystem::path& gameFile);
+
+// The settings last seen; empty when there is no record yet. Throws std::runtime_error when the
+// record cannot be read or parsed.
+std::optional<FilteredSettings> readLastSeenSettings();
+
+// Puts a record that cannot be read aside as last_seen_settings.xml.bad, in place of an older one.
+void putLastSeenSettingsAside();
