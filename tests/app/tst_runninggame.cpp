@@ -516,8 +516,6 @@ void RunningGameTest::watch_outsideChangesAreSeen_data()
 
 void RunningGameTest::watch_outsideChangesAreSeen()
 {
-    if (runningUnderWine())
-        QSKIP("Wine: the file watch has not been run there yet");
     QFETCH(bool, byRename);
     TestEnvironment env;
     const QString game = env.writeGameFile(gameFile);
@@ -549,8 +547,6 @@ void RunningGameTest::watch_outsideChangesAreSeen()
 
 void RunningGameTest::watch_ownWriteIsNoOutsideChange()
 {
-    if (runningUnderWine())
-        QSKIP("Wine: the file watch has not been run there yet");
     TestEnvironment env;
     const QString game = env.writeGameFile(gameFile);
     const QString chosen =
@@ -577,8 +573,6 @@ void RunningGameTest::watch_ownWriteIsNoOutsideChange()
 
 void RunningGameTest::watch_openViewSaysItIsStale()
 {
-    if (runningUnderWine())
-        QSKIP("Wine: the file watch has not been run there yet");
     TestEnvironment env;
     env.writeGameFile(gameFile);
     MainWindow window;
