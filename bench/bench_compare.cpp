@@ -1,17 +1,25 @@
 // Opening the comparison of two 1 MB preferences files against opening the settings view of one
 // of them. The view validates its file, reads it and shows its tree; the comparison reads both
 // files without validating and shows one tree of both, so it should stay within twice the view.
+// Also the check at start of what the game changed since last time, against pugixml loading the
+// game's file alone: it runs after the window's first paint, and the player waits for it there.
+#include "app/commandoutput.h"
 #include "app/configcomparedialog.h"
+#include "app/gamechanges.h"
 #include "app/settingsview.h"
 #include "bench/benchfile.h"
 #include "bench/benchsetup.h"
 #include "bench/preferencesgenerator.h"
 #include "bench/ratioreporter.h"
 #include "storage/configeditor.h"
+#include "storage/lastseensettings.h"
+#include "storage/logger.h"
 #include "validation/filevalidator.h"
 
 #include <QApplication>
 #include <QDialog>
+#include <QDir>
+#include <QTemporaryDir>
 #include <benchmark/benchmark.h>
 #include <cctype>
 #include <cstdio>
@@ -37,7 +45,13 @@ public:
         const std::string closing = "</activeOption>";
         for (std::size_t at = text.find(closing); at != std::string::npos;
              at = text.find(closing, at + closing.size())) {
-            char& digit = text[at - 1];
+            // The game pads its values with tabs: the digit is the last one before them.
+            std::size_t last = at;
+            while (last > 0 && std::isspace(static_cast<unsigned char>(text[last - 1])))
+                --last;
+            if (last == 0)
+                continue;
+            char& digit = text[last - 1];
             if (std::isdigit(static_cast<unsigned char>(digit)))
                 digit = digit == '9' ? '0' : static_cast<char>(digit + 1);
         }
@@ -104,6 +118,44 @@ void compareDialog(benchmark::State& state, const Files* files)
     state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * 2 * files->game->size()));
 }
 
+// A profile whose game file is the 1 MB file and whose record of the last seen settings was taken
+// from the changed copy, in a working directory of its own made current for the whole run.
+class GameChangesProfile
+{
+public:
+    explicit GameChangesProfile(const Files& files)
+    {
+        QDir::setCurrent(root_.path());
+        qputenv("APPDATA", root_.filePath(QStringLiteral("AppData")).toLocal8Bit());
+        const QString gameFolder = root_.filePath(QStringLiteral("AppData/Wargaming.net/WorldOfTanks"));
+        QDir().mkpath(gameFolder);
+        fs::copy_file(files.game->path(), fs::path(gameFolder.toStdString()) / "preferences.xml");
+        writeLastSeenSettings(files.chosen->path());
+    }
+
+    CommandOutput output()
+    {
+        return CommandOutput(nullptr, [](const QString&) {}, logger_);
+    }
+
+private:
+    QTemporaryDir root_;
+    Logger logger_;
+};
+
+void gameChangesCheck(benchmark::State& state, GameChangesProfile* profile)
+{
+    const CommandOutput output = profile->output();
+    for (auto _ : state) {
+        const int changed = countGameChanges(output);
+        if (changed == 0) {
+            state.SkipWithError("the check found no changed setting");
+            break;
+        }
+        benchmark::DoNotOptimize(changed);
+    }
+}
+
 } // namespace
 
 int main(int argc, char** argv)
@@ -123,6 +175,12 @@ int main(int argc, char** argv)
     benchmark::RegisterBenchmark("compareDialog/2x1MB", compareDialog, &files)
         ->Unit(benchmark::kMillisecond);
     reporter.compare("compareDialog/2x1MB", "settingsView/1MB");
+
+    GameChangesProfile profile(files);
+    benchmark::RegisterBenchmark("bareLoad/1MB", bareLoad, &game)->Unit(benchmark::kMillisecond);
+    benchmark::RegisterBenchmark("gameChangesCheck/1MB", gameChangesCheck, &profile)
+        ->Unit(benchmark::kMillisecond);
+    reporter.compare("gameChangesCheck/1MB", "bareLoad/1MB");
     benchmark::RunSpecifiedBenchmarks(&reporter);
     benchmark::Shutdown();
     return 0;
