@@ -1,5 +1,6 @@
 #include "storage/configeditor.h"
 
+#include "storage/gamexml.h"
 #include "storage/pathtext.h"
 #include "storage/safewrite.h"
 
@@ -52,14 +53,9 @@ template <std::size_t N> bool isKnown(const char* const (&keys)[N], std::string_
 
 std::string trimmedText(const pugi::xml_node& node)
 {
-    return trimmedSettingValue(node.text().as_string(""));
+    return trimmedSettingValue(gameText(node));
 }
 
-// The platform's native form: wide characters on Windows, so that any file name opens.
-pugi::xml_parse_result loadDocument(pugi::xml_document& document, const fs::path& path)
-{
-    return document.load_file(path.c_str());
-}
 
 // pugixml reports a file held open by another program as "File was not found".
 std::string loadFailure(const pugi::xml_parse_result& loaded, const fs::path& path)
@@ -296,7 +292,7 @@ void writeCategory(FirstChildren& index, const pugi::xml_node& node, const std::
         if (!target)
             warn("Warning: Setting node could not be found in XML for key: '" + key +
                  "' in category '" + category + "' during save.");
-        else if (!target.text().set(value.c_str()))
+        else if (!setGameText(target, value))
             warn("Warning: Failed to set text for node: " + key);
     }
 }
@@ -320,20 +316,20 @@ pugi::xml_node settingsRoot(const pugi::xml_document& document,
 
 pugi::xml_node loadSettingsRoot(pugi::xml_document& document, const fs::path& path)
 {
-    return settingsRoot(document, loadDocument(document, path), path);
+    return settingsRoot(document, loadGameXml(document, path), path);
 }
 
 pugi::xml_node loadSettingsRoot(pugi::xml_document& document, const std::string& bytes,
                                 const fs::path& path)
 {
-    return settingsRoot(document, document.load_buffer(bytes.data(), bytes.size()), path);
+    return settingsRoot(document, loadGameXml(document, std::string_view(bytes)), path);
 }
 
 void appendValue(pugi::xml_node parent, const char* name, const std::string& value)
 {
     pugi::xml_node element = parent.append_child(name);
     if (!value.empty())
-        element.text().set(value.c_str());
+        setGameText(element, value);
 }
 
 // The skeleton of a preferences file that the export fills setting by setting, in the reader's
@@ -420,14 +416,14 @@ void writeSettings(const pugi::xml_node& root, const FilteredSettings& settings)
 
 // Saves document over configPath, only while the file holds *expected when that is given.
 // Returns false when it no longer does. Throws std::runtime_error with the writer's text.
-bool saveDocument(const pugi::xml_document& document, const fs::path& configPath,
+bool saveDocument(pugi::xml_document& document, const fs::path& configPath,
                   const ExpectedContent* expected)
 {
     // Serialised straight into the temporary file: the target is replaced only once the new
     // bytes are complete, so they need not be gathered in memory first.
     const auto produce = [&document](ByteSink& sink) {
         SinkWriter writer(sink);
-        document.save(writer, "\t", pugi::format_default, pugi::encoding_auto);
+        saveGameXml(document, writer);
     };
     try {
         if (expected)
@@ -474,7 +470,8 @@ std::string knownSettingsDocument(const pugi::xml_node& sourceRoot)
             });
 
     std::ostringstream bytes;
-    exported.save(bytes, "\t", pugi::format_default, pugi::encoding_utf8);
+    pugi::xml_writer_stream writer(bytes);
+    saveGameXml(exported, writer);
     return bytes.str();
 }
 
@@ -525,7 +522,7 @@ void ConfigEditor::saveFilteredSettings(const fs::path& configPath,
                                         const FilteredSettings& settings) const
 {
     pugi::xml_document document;
-    const pugi::xml_parse_result loaded = loadDocument(document, configPath);
+    const pugi::xml_parse_result loaded = loadGameXml(document, configPath);
     writeSettings(documentToSave(document, loaded, configPath), settings);
     saveDocument(document, configPath, nullptr);
 }
@@ -535,7 +532,7 @@ bool ConfigEditor::saveFilteredSettingsIfUnchanged(const fs::path& configPath,
                                                    const FilteredSettings& settings) const
 {
     pugi::xml_document document;
-    const pugi::xml_parse_result loaded = document.load_buffer(bytes.data(), bytes.size());
+    const pugi::xml_parse_result loaded = loadGameXml(document, std::string_view(bytes));
     writeSettings(documentToSave(document, loaded, configPath), settings);
     const ExpectedContent expected = std::string_view(bytes);
     return saveDocument(document, configPath, &expected);

@@ -1,5 +1,6 @@
 #include "validation/filevalidator.h"
 
+#include "storage/gamexml.h"
 #include "storage/pathtext.h"
 #include "validation/numberparsing.h"
 
@@ -48,9 +49,9 @@ public:
         const pugi::xml_node element = childElement(section, key);
         if (!element)
             return;
-        const char* text = element.text().get();
+        const std::string text = gameText(element);
         float value = 0;
-        if (!tryParseFloat(text, value))
+        if (!tryParseFloat(text.c_str(), value))
             warn(key, text, kNotFloat);
         else if (value < low || value > high)
             warn(key, text, outsideSuffix);
@@ -62,9 +63,9 @@ public:
         const pugi::xml_node element = childElement(section, key);
         if (!element)
             return;
-        const char* text = element.text().get();
+        const std::string text = gameText(element);
         int value = 0;
-        if (!tryParseInt(text, value))
+        if (!tryParseInt(text.c_str(), value))
             warn(key, text, kNotInteger);
         else if (value < low || value > high)
             warn(key, text, outsideSuffix);
@@ -77,23 +78,22 @@ public:
     }
 
 private:
-    void warn(const char* key, const char* text, const std::string& suffix)
+    void warn(const char* key, const std::string& text, const std::string& suffix)
     {
         warnings_.push_back(std::string("<") + key + ">: '" + quoted(text) + suffix);
     }
 
     // Real values are a few characters long. A value of megabytes would make the warning
     // unreadable and freeze the box that shows it, so only its beginning is quoted.
-    static std::string quoted(const char* text)
+    static std::string quoted(const std::string& text)
     {
         constexpr std::size_t limit = 100;
-        const std::size_t length = std::strlen(text);
-        if (length <= limit)
+        if (text.size() <= limit)
             return text;
         std::size_t cut = limit;
         while (cut > 0 && (static_cast<unsigned char>(text[cut]) & 0xC0) == 0x80)
             --cut; // never split a UTF-8 sequence
-        return std::string(text, cut) + "…";
+        return text.substr(0, cut) + "…";
     }
 
     std::vector<std::string>& warnings_;
@@ -133,8 +133,7 @@ ValidationResult FileValidator::validateFile(const std::filesystem::path& path) 
 bool FileValidator::checkXmlWellFormed(const std::filesystem::path& path,
                                        pugi::xml_document& document, std::string& message) const
 {
-    const pugi::xml_parse_result parsed =
-        document.load_file(path.c_str(), pugi::parse_default, pugi::encoding_auto);
+    const pugi::xml_parse_result parsed = loadGameXml(document, path);
     if (parsed.status == pugi::status_ok) {
         message = "OK";
         return true;

@@ -1,6 +1,7 @@
 #include "app/mainwindow.h"
 #include "heldopenfile.h"
 #include "commandtesting.h"
+#include "gamebytes.h"
 #include "modalresponder.h"
 #include "operationlog.h"
 #include "storage/configeditor.h"
@@ -30,6 +31,7 @@ class EditCommandTest : public QObject
 
 private slots:
     void edit_savesTheValuesIntoTheChosenFile();
+    void edit_givesTheGameItsOwnBytes();
     void edit_stopsWithoutWriting_data();
     void edit_stopsWithoutWriting();
     void edit_noKnownSettings_boxComesBeforeLogLine();
@@ -144,6 +146,36 @@ void EditCommandTest::edit_savesTheValuesIntoTheChosenFile()
              QList<OperationRecord>(
                  {record("MainWindow::EditConfig", true, "Attempting to edit " + configName),
                   record("ConfigEditor::saveFilteredSettings", true, configName)}));
+}
+
+// A config as the game writes it, with every byte outside ASCII as a reference of its own, keeps
+// them so; a name typed in the editor is written the same way.
+void EditCommandTest::edit_givesTheGameItsOwnBytes()
+{
+    TestEnvironment env;
+    MainWindow window;
+    const QString chosen =
+        env.writeFile(QStringLiteral("User Configs/") + configName,
+                      readBytes(testDataPath(QStringLiteral("preferences_escaped.xml"))));
+    QString shown;
+    ModalResponder responder;
+    responder.chooseFile(chosen)
+        .act([&shown](QWidget* dialog) {
+            shown = rowOf(dialog, "PRESET_NAME")->text(1);
+            changeAndSave("PRESET_NAME", QStringLiteral("Іван"))(dialog);
+        })
+        .press(QMessageBox::Ok);
+
+    click(window, "editConfigButton");
+
+    QCOMPARE(responder.unexpected().size(), 0);
+    QCOMPARE(responder.seen().last().text, QStringLiteral("Зміни успішно збережено."));
+    QCOMPARE(shown, QStringLiteral("Олег"));
+    const QByteArray saved = readBytes(chosen);
+    QCOMPARE(escapedNameLost(saved, false), QStringList());
+    QVERIFY2(saved.contains("<activeOption>" + asTheGameWrites(QStringLiteral("Іван")) +
+                            "</activeOption>"),
+             saved.constData());
 }
 
 void EditCommandTest::edit_stopsWithoutWriting_data()

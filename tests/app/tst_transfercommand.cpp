@@ -1,5 +1,6 @@
 #include "app/mainwindow.h"
 #include "commandtesting.h"
+#include "gamebytes.h"
 #include "heldopenfile.h"
 #include "modalresponder.h"
 #include "operationlog.h"
@@ -30,6 +31,7 @@ class TransferCommandTest : public QObject
 
 private slots:
     void transfer_changesOnlyTheCheckedValues();
+    void transfer_givesTheGameItsOwnBytes();
     void transfer_gameFileChangedMeanwhile_data();
     void transfer_gameFileChangedMeanwhile();
     void transfer_gameWritesItsFileBeforeTheReplacement();
@@ -230,6 +232,35 @@ void TransferCommandTest::transfer_changesOnlyTheCheckedValues()
     QCOMPARE(elementTree(game), expected);
     QVERIFY(readBytes(game).contains("<volume_music>0.7</volume_music>"));
     QCOMPARE(readBytes(chosen), friendFile);
+}
+
+// The game writes each byte outside ASCII as a reference of its own and reads it back as that
+// byte: a name in an unknown element, an attribute and a known setting stays as the game wrote it.
+void TransferCommandTest::transfer_givesTheGameItsOwnBytes()
+{
+    TestEnvironment env;
+    const QByteArray original = readBytes(testDataPath(QStringLiteral("preferences_escaped.xml")));
+    const QString game = env.writeGameFile(original);
+    MainWindow window;
+    const QString chosen = env.writeFile(
+        QStringLiteral("User Configs/volume.xml"),
+        "<root><scriptsPreferences><soundPrefs><masterVolume>0.25</masterVolume></soundPrefs>"
+        "</scriptsPreferences></root>");
+    ModalResponder responder;
+    responder.chooseFile(chosen)
+        .act([](QWidget* dialog) {
+            dialog->findChild<QPushButton*>(QStringLiteral("transferButton"))->click();
+        })
+        .press(QMessageBox::Ok);
+
+    compareConfig(window);
+
+    QCOMPARE(responder.unexpected().size(), 0);
+    QCOMPARE(responder.seen().last().text,
+             QStringLiteral("Вибрані налаштування перенесено у файл гри: 1."));
+    const QByteArray saved = readBytes(game);
+    QCOMPARE(escapedNameLost(saved), QStringList());
+    QVERIFY2(saved.contains("<masterVolume>0.25</masterVolume>"), saved.constData());
 }
 
 void TransferCommandTest::transfer_gameFileChangedMeanwhile_data()

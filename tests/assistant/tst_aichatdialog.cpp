@@ -1,8 +1,10 @@
 #include "app/mainwindow.h"
 #include "assistant/aichatdialog.h"
+#include "assistant/settingsadvice.h"
 #include "commandtesting.h"
 #include "editor/settingdisplaynames.h"
 #include "fakehttpserver.h"
+#include "gamebytes.h"
 #include "modalresponder.h"
 #include "operationlog.h"
 #include "services/credentials.h"
@@ -357,6 +359,7 @@ private slots:
     void review_fromTheMainWindowComparesAndApplies();
     void review_takesOnlyTheCheckedChanges();
     void review_twiceWritesOneFileAndATransferIsTold();
+    void review_proposalFileGivesTheGameItsOwnBytes();
 
 private:
     void startServer(FakeHttpServer::Transport transport = FakeHttpServer::Transport::Plain);
@@ -1870,6 +1873,22 @@ void AIChatDialogTest::review_takesOnlyTheCheckedChanges()
                  record("MainWindow::CompareConfigs", true),
                  record("MainWindow::AutoBackup", true, restorePoints[0]),
                  record("MainWindow::TransferSettings", true, name + ", 1 settings")}));
+}
+
+// The proposal is a config for the game: the bytes the game wrote as references stay so, in an
+// unknown element, an attribute and a known setting.
+void AIChatDialogTest::review_proposalFileGivesTheGameItsOwnBytes()
+{
+    const QString game =
+        env_->writeGameFile(readBytes(testDataPath(QStringLiteral("preferences_escaped.xml"))));
+    const FilteredSettings changes{{"Sound Settings", {{"masterVolume", "0.25"}}}};
+
+    const std::filesystem::path proposal =
+        saveProposalFile(utf8ToPath(game.toStdString()), changes, utf8ToPath("User Configs"));
+
+    const QByteArray saved = readBytes(QString::fromStdString(pathToUtf8(proposal)));
+    QCOMPARE(escapedNameLost(saved), QStringList());
+    QVERIFY2(saved.contains("<masterVolume>0.25</masterVolume>"), saved.constData());
 }
 
 QTEST_MAIN(AIChatDialogTest)

@@ -1,3 +1,4 @@
+#include "gamebytes.h"
 #include "stderrcapture.h"
 #include "storage/configeditor.h"
 #include "storage/safewrite.h"
@@ -40,6 +41,12 @@ private slots:
     void save_roundTripsEveryFixture_data();
     void save_roundTripsEveryFixture();
     void save_manySettingsPlacesEveryValue();
+    void save_givesTheGameItsOwnBytes_data();
+    void save_givesTheGameItsOwnBytes();
+    void save_valueKeepsItsPlace_data();
+    void save_valueKeepsItsPlace();
+    void save_keepsOtherTextsAsWritten();
+    void export_givesTheGameItsOwnBytes();
 };
 
 // One line per pair, "Category | key = value", so that a mismatch prints readably.
@@ -722,6 +729,143 @@ void ConfigEditorTest::save_manySettingsPlacesEveryValue()
 
     QCOMPARE(lines(editor.getFilteredSettings(local(path))), lines(edited));
     QCOMPARE(errors.text(), std::string());
+}
+
+static std::string valueOf(const FilteredSettings& settings, const std::string& category,
+                           const std::string& key)
+{
+    for (const auto& [name, value] : settings.at(category))
+        if (name == key)
+            return value;
+    return "<none>";
+}
+
+// A game's file names its player in an unknown element, an attribute and a known setting, each
+// as the game writes it; whatever is saved gives the game those bytes back.
+void ConfigEditorTest::save_givesTheGameItsOwnBytes_data()
+{
+    QTest::addColumn<QString>("typed"); // null: the values are saved as read
+    QTest::addColumn<QByteArray>("written");
+
+    QTest::newRow("saved as read") << QString() << asTheGameWrites(QStringLiteral("Олег"));
+    QTest::newRow("a name typed in the editor")
+        << QStringLiteral("Іван") << asTheGameWrites(QStringLiteral("Іван"));
+    QTest::newRow("markup and a reference typed")
+        << QStringLiteral("<Ів & &#208;>")
+        << "&lt;" + asTheGameWrites(QStringLiteral("Ів")) + " &amp; &amp;#208;&gt;";
+}
+
+void ConfigEditorTest::save_givesTheGameItsOwnBytes()
+{
+    QFETCH(QString, typed);
+    QFETCH(QByteArray, written);
+    TestEnvironment env;
+    const QString path = env.writeFile(QStringLiteral("escaped.xml"),
+                                       readBytes(testDataPath("preferences_escaped.xml")));
+    const ConfigEditor editor;
+    FilteredSettings settings = editor.getFilteredSettings(local(path));
+    QCOMPARE(QString::fromStdString(valueOf(settings, "Graphics Settings", "PRESET_NAME")),
+             QStringLiteral("Олег"));
+    const QString expected = typed.isNull() ? QStringLiteral("Олег") : typed;
+    for (auto& [key, value] : settings.at("Graphics Settings"))
+        if (key == "PRESET_NAME")
+            value = expected.toStdString();
+
+    editor.saveFilteredSettings(local(path), settings);
+
+    const QByteArray saved = readBytes(path);
+    QCOMPARE(escapedNameLost(saved, false), QStringList());
+    QVERIFY2(saved.contains("<activeOption>" + written + "</activeOption>"), saved.constData());
+    QCOMPARE(QString::fromStdString(valueOf(editor.getFilteredSettings(local(path)),
+                                            "Graphics Settings", "PRESET_NAME")),
+             expected);
+}
+
+// Whatever the writer writes is what reading the file gives back: no later text of the element
+// takes its place, and no character is turned into another.
+void ConfigEditorTest::save_valueKeepsItsPlace_data()
+{
+    QTest::addColumn<QByteArray>("content"); // of <masterVolume>
+    QTest::addColumn<QByteArray>("value");   // null: the value read is saved
+    QTest::addColumn<QByteArray>("expected");
+
+    QTest::newRow("white space the reader trims, then an element and a text")
+        << QByteArray("\v\v\v<x/>\v\v0.5\v") << QByteArray() << QByteArray("");
+    QTest::newRow("a value cleared in front of an element and a text")
+        << QByteArray("0.3<x/>0.5") << QByteArray("") << QByteArray("");
+    QTest::newRow("spaces typed in front of an element and a text")
+        << QByteArray("0.3<x/>0.5") << QByteArray("  ") << QByteArray("");
+    QTest::newRow("a NUL reference in front of an element and a text")
+        << QByteArray("&#0;<x/>0.5") << QByteArray() << QByteArray("\0", 1);
+    QTest::newRow("a carriage return reference")
+        << QByteArray("0.5&#13;1") << QByteArray() << QByteArray("0.5\r1");
+    QTest::newRow("a carriage return and a NUL typed")
+        << QByteArray("0.5") << QByteArray("a\rb\0c", 5) << QByteArray("a\rb\0c", 5);
+    QTest::newRow("a value its CDATA section cannot hold")
+        << QByteArray("<![CDATA[0.5]]>") << QByteArray("a]]>b") << QByteArray("a]]>b");
+}
+
+void ConfigEditorTest::save_valueKeepsItsPlace()
+{
+    QFETCH(QByteArray, content);
+    QFETCH(QByteArray, value);
+    QFETCH(QByteArray, expected);
+    TestEnvironment env;
+    const QString path =
+        env.writeFile(QStringLiteral("place.xml"),
+                      "<root><scriptsPreferences><soundPrefs><masterVolume>" + content +
+                          "</masterVolume></soundPrefs></scriptsPreferences></root>");
+    const ConfigEditor editor;
+    const std::string wanted(expected.constData(), std::size_t(expected.size()));
+    FilteredSettings settings = editor.getFilteredSettings(local(path));
+    if (value.isNull())
+        QCOMPARE(valueOf(settings, "Sound Settings", "masterVolume"), wanted);
+    else
+        settings = {
+            {"Sound Settings",
+             {{"masterVolume", std::string(value.constData(), std::size_t(value.size()))}}}};
+
+    editor.saveFilteredSettings(local(path), settings);
+
+    QCOMPARE(valueOf(editor.getFilteredSettings(local(path)), "Sound Settings", "masterVolume"),
+             wanted);
+    if (content.contains("<x/>"))
+        QVERIFY(readBytes(path).contains("<x />"));
+}
+
+// Texts and attribute values saving does not write stay as the file had them, references and all;
+// a double quote read from between single quotes is written as a reference.
+void ConfigEditorTest::save_keepsOtherTextsAsWritten()
+{
+    TestEnvironment env;
+    const QString path = env.writeFile(
+        QStringLiteral("other.xml"),
+        "<root><login a='say \"hi\" &#208;' b=\"&#xD0;&amp;&lt;&#10;\">x &amp; &#x41;&#208;"
+        "<![CDATA[&#208;]]></login>"
+        "<devicePreferences><gamma>1</gamma></devicePreferences></root>");
+    const ConfigEditor editor;
+
+    editor.saveFilteredSettings(local(path), {{"Device Settings", {{"gamma", "2"}}}});
+
+    const QByteArray saved = readBytes(path);
+    QVERIFY2(saved.contains("<login a=\"say &quot;hi&quot; &#208;\" b=\"&#xD0;&amp;&lt;&#10;\">"
+                            "x &amp; &#x41;&#208;<![CDATA[&#208;]]></login>"),
+             saved.constData());
+    QCOMPARE(lines(editor.getFilteredSettings(local(path))),
+             QStringList{"Device Settings | gamma = 2"});
+}
+
+// The export is a file for the game too.
+void ConfigEditorTest::export_givesTheGameItsOwnBytes()
+{
+    const std::string exported = ConfigEditor().exportKnownSettings(
+        local(testDataPath(QStringLiteral("preferences_escaped.xml"))));
+
+    const QByteArray bytes = QByteArray::fromStdString(exported);
+    QVERIFY2(!hasByteOutsideAscii(bytes), exported.c_str());
+    QVERIFY2(bytes.contains("<activeOption>" + asTheGameWrites(QStringLiteral("Олег")) +
+                            "</activeOption>"),
+             exported.c_str());
 }
 
 QTEST_APPLESS_MAIN(ConfigEditorTest)

@@ -256,6 +256,9 @@ void FileValidatorTest::values_boundaries_data()
         << "masterVolume" << QByteArray("\t1.01 ") << "<masterVolume>: '\t1.01 " + volume;
     QTest::newRow("empty volume") << "masterVolume" << QByteArray("")
                                   << "<masterVolume>: '" + number;
+    QTest::newRow("letters the game wrote as one reference per byte")
+        << "masterVolume" << QByteArray("&#208;&#158;&#208;&#187;&#49;")
+        << QStringLiteral("<masterVolume>: 'Ол1") + number;
     QTest::newRow("volume with decimal comma")
         << "volume_music" << QByteArray("0,5") << "<volume_music>: '0,5" + number;
     QTest::newRow("volume in CDATA")
