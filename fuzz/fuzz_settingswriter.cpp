@@ -1,9 +1,9 @@
 // The writer: the known settings of any readable file, saved back into a copy of that file.
 #include "fuzzsupport.h"
 #include "storage/configeditor.h"
+#include "storage/gamexml.h"
 
 #include <cstdlib>
-#include <cstring>
 #include <pugixml.hpp>
 #include <stdexcept>
 #include <unordered_map>
@@ -39,24 +39,42 @@ bool valueChanged(const FilteredSettings& before, const FilteredSettings& after)
     return false;
 }
 
-// Whether the file holds a text that the save cannot write so that it reads back the same, each
-// a known loss of saving with pugixml: two texts side by side (only a comment or processing
-// instruction, which are not loaded, can have stood between them) are written as one; a text
-// that starts with a NUL from "&#0;" is written as nothing, so the next text takes its place; a
-// carriage return from "&#13;" is written as it is, and reading turns it into a line feed.
+// Values a player could have put in their place: every other one cleared, the rest changed around
+// their own bytes, each only where saving has an element to write into.
+FilteredSettings changedValues(const ConfigEditor::ReadSettings& read)
+{
+    FilteredSettings changed = read.settings;
+    std::size_t count = 0;
+    for (auto& [category, pairs] : changed)
+        for (std::size_t i = 0; i < pairs.size(); ++i)
+            if (read.writable.at(category)[i])
+                pairs[i].second = count++ % 2 ? std::string() : "[" + pairs[i].second + "]";
+    return changed;
+}
+
+// Whether saving settings into file reads back with other keys or values.
+bool readsBackOtherwise(const ConfigEditor& editor, const std::filesystem::path& file,
+                        const FilteredSettings& settings)
+{
+    editor.saveFilteredSettings(file, settings);
+    const FilteredSettings saved = editor.getFilteredSettings(file);
+    return keysOf(saved) != keysOf(settings) || valueChanged(settings, saved);
+}
+
+// Whether the file holds texts that the save cannot write so that they read back the same, a
+// known loss of saving with pugixml: two texts side by side (only a comment or processing
+// instruction, which are not loaded, can have stood between them) are written as one.
 bool hasTextTheSaveChanges(std::string_view bytes)
 {
     pugi::xml_document document;
-    if (!document.load_buffer(bytes.data(), bytes.size()))
+    if (!loadGameXml(document, bytes))
         return false;
     struct Finder : pugi::xml_tree_walker
     {
         bool for_each(pugi::xml_node& node) override
         {
-            if (node.type() == pugi::node_pcdata)
-                found = node.next_sibling().type() == pugi::node_pcdata || *node.value() == '\0';
-            if (node.type() == pugi::node_pcdata || node.type() == pugi::node_cdata)
-                found = found || std::strchr(node.value(), '\r') != nullptr;
+            found =
+                node.type() == pugi::node_pcdata && node.next_sibling().type() == pugi::node_pcdata;
             return !found;
         }
         bool found = false;
@@ -78,20 +96,20 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const std::string_view bytes = fuzzsupport::bytesOf(data, size);
     const auto original = fuzzsupport::writeScratchFile("preferences.xml", bytes);
     const ConfigEditor editor;
-    FilteredSettings settings;
+    ConfigEditor::ReadSettings read;
     try {
-        settings = editor.getFilteredSettings(original);
+        read = editor.readSettings(original);
     } catch (const std::runtime_error&) {
         return 0;
     }
     const auto copy = fuzzsupport::writeScratchFile("copy.xml", bytes);
     // Saving what was just read into a writable file must work, and the saved file must read
-    // back with the same keys and values.
+    // back with the same keys and values; so must saving other values into it afterwards.
     try {
-        editor.saveFilteredSettings(copy, settings);
-        const FilteredSettings saved = editor.getFilteredSettings(copy);
-        if (!hasTextTheSaveChanges(bytes) &&
-            (keysOf(saved) != keysOf(settings) || valueChanged(settings, saved)))
+        const bool lossy = hasTextTheSaveChanges(bytes);
+        if (readsBackOtherwise(editor, copy, read.settings) && !lossy)
+            std::abort();
+        if (readsBackOtherwise(editor, copy, changedValues(read)) && !lossy)
             std::abort();
     } catch (const std::runtime_error&) {
         std::abort();
