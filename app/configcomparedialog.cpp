@@ -23,6 +23,9 @@
 
 namespace {
 
+// Resolution, refresh rate, window mode and the rest belong to the monitor they were set on.
+const char* const screenCategory = "Device Settings";
+
 template <typename Map>
 const typename Map::mapped_type* categoryOf(const Map* settings, const std::string& category)
 {
@@ -73,7 +76,7 @@ ConfigCompareDialog::ConfigCompareDialog(
     setWindowTitle(QStringLiteral("Порівняння: ") + chosenFileName);
     buildLayout(chosenFile);
 
-    const int differences = fillTree(gameSettings, chosenSettings);
+    const int differences = fillTree(gameSettings, chosenSettings, chosenFile);
     const int total = differences + static_cast<int>(sameRows_.size());
     if (!gameSettings)
         summaryLabel->setText(
@@ -157,7 +160,7 @@ void ConfigCompareDialog::buildLayout(ChosenFile chosenFile)
 }
 
 int ConfigCompareDialog::fillTree(const std::optional<ConfigEditor::ReadSettings>& gameSettings,
-                                  const FilteredSettings& chosenSettings)
+                                  const FilteredSettings& chosenSettings, ChosenFile chosenFile)
 {
     const FilteredSettings* game = gameSettings ? &gameSettings->settings : nullptr;
     const auto* writable = gameSettings ? &gameSettings->writable : nullptr;
@@ -179,6 +182,11 @@ int ConfigCompareDialog::fillTree(const std::optional<ConfigEditor::ReadSettings
 
     int differences = 0;
     for (const std::string& category : categories) {
+        // A friend's screen settings are the player's to choose; the player's own backups and
+        // the assistant's proposal are made for this monitor.
+        const bool startCleared =
+            chosenFile == ChosenFile::UserConfig && category == screenCategory;
+        const Qt::CheckState startState = startCleared ? Qt::Unchecked : Qt::Checked;
         auto* categoryItem = new QTreeWidgetItem({QString::fromStdString(category)});
         categoryItem->setFont(0, bold);
         QList<QTreeWidgetItem*> rows;
@@ -207,7 +215,11 @@ int ConfigCompareDialog::fillTree(const std::optional<ConfigEditor::ReadSettings
                 if (game) {
                     const QString reason = whyNotTakeable(row, rules);
                     if (reason.isEmpty()) {
-                        item->setCheckState(0, Qt::Checked);
+                        item->setCheckState(0, startState);
+                        if (startCleared)
+                            item->setToolTip(0, QStringLiteral("Налаштування екрана залежать від "
+                                                               "монітора: позначте, якщо вони "
+                                                               "підходять і вам."));
                         takeable_.emplace_back(item,
                                                ChosenSetting{category, *row.key, row.occurrence,
                                                              *row.gameValue, *row.chosenValue});
@@ -223,7 +235,7 @@ int ConfigCompareDialog::fillTree(const std::optional<ConfigEditor::ReadSettings
         }
         categoryItem->addChildren(rows);
         if (anyTakeable)
-            categoryItem->setCheckState(0, Qt::Checked);
+            categoryItem->setCheckState(0, startState);
         compareTree->addTopLevelItem(categoryItem);
         categoryItem->setExpanded(true);
     }

@@ -52,7 +52,9 @@ public:
     };
 
     // gameSettings as the settings reader read them, with which of them it can write into; empty
-    // when the game has no settings file: its column stays blank.
+    // when the game has no settings file it can read: its column stays blank and nothing can be
+    // taken. Rows that can be taken start checked, except a user config's screen settings: they
+    // belong to the monitor the config was made on.
     ConfigCompareDialog(const std::optional<ConfigEditor::ReadSettings>& gameSettings,
                         const FilteredSettings& chosenSettings, const QString& chosenFileName,
                         FileBytes fileBytes, ChosenFile chosenFile, QWidget* parent = nullptr);
@@ -72,7 +74,7 @@ private:
     void buildLayout(ChosenFile chosenFile);
     // Fills the tree and returns how many settings differ.
     int fillTree(const std::optional<ConfigEditor::ReadSettings>& gameSettings,
-                 const FilteredSettings& chosenSettings);
+                 const FilteredSettings& chosenSettings, ChosenFile chosenFile);
     void updateSelection();
 
     QTreeWidget* compareTree;

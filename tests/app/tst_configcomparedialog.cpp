@@ -41,6 +41,8 @@ private slots:
     void takeable();
     void selection_categoryBoxAndCount();
     void selection_noGameFileNoBoxes();
+    void screenRows_startClearedOnlyForAUserConfig_data();
+    void screenRows_startClearedOnlyForAUserConfig();
     void chosenFile_namesTheButtonAndColumn_data();
     void chosenFile_namesTheButtonAndColumn();
 };
@@ -415,6 +417,31 @@ void ConfigCompareDialogTest::takeable()
     QCOMPARE(dialog.findChild<QPushButton*>(QStringLiteral("transferButton"))->isEnabled(), hasBox);
 }
 
+// A comparison of a user config's or another file's Device and Sound settings as shown, with the
+// widgets the selection cases look at.
+struct ShownSelection
+{
+    ShownSelection(const FilteredSettings& game, const FilteredSettings& chosen,
+                   ConfigCompareDialog::ChosenFile chosenFile)
+        : dialog(readAsWritable(game), chosen, QStringLiteral("c.xml"),
+                 ConfigCompareDialog::FileBytes::Different, chosenFile)
+    {
+        dialog.show();
+        tree = dialog.findChild<QTreeWidget*>(QStringLiteral("compareTree"));
+        label = dialog.findChild<QLabel*>(QStringLiteral("selectionLabel"));
+        transfer = dialog.findChild<QPushButton*>(QStringLiteral("transferButton"));
+        device = tree->topLevelItem(0);
+        sound = tree->topLevelItem(1);
+    }
+
+    ConfigCompareDialog dialog;
+    QTreeWidget* tree = nullptr;
+    QLabel* label = nullptr;
+    QPushButton* transfer = nullptr;
+    QTreeWidgetItem* device = nullptr;
+    QTreeWidgetItem* sound = nullptr;
+};
+
 void ConfigCompareDialogTest::selection_categoryBoxAndCount()
 {
     // Sound: three rows that can be taken and one that cannot; Device: none that can.
@@ -430,15 +457,9 @@ void ConfigCompareDialogTest::selection_categoryBoxAndCount()
                                     {"volume_gui", "0.3"},
                                     {"soundMode", "2"}}},
                                   {"Device Settings", {{"windowMode", "7"}}}};
-    ConfigCompareDialog dialog(readAsWritable(game), chosen, QStringLiteral("c.xml"),
-                               ConfigCompareDialog::FileBytes::Different,
-                               ConfigCompareDialog::ChosenFile::UserConfig);
-    dialog.show();
-    auto* tree = dialog.findChild<QTreeWidget*>(QStringLiteral("compareTree"));
-    auto* label = dialog.findChild<QLabel*>(QStringLiteral("selectionLabel"));
-    auto* transfer = dialog.findChild<QPushButton*>(QStringLiteral("transferButton"));
-    QTreeWidgetItem* device = tree->topLevelItem(0);
-    QTreeWidgetItem* sound = tree->topLevelItem(1);
+    ShownSelection shown(game, chosen, ConfigCompareDialog::ChosenFile::UserConfig);
+    QTreeWidgetItem* device = shown.device;
+    QTreeWidgetItem* sound = shown.sound;
     QCOMPARE(sound->text(0), QStringLiteral("Sound Settings"));
     QVERIFY(!device->data(0, Qt::CheckStateRole).isValid());
     QVERIFY(!sound->child(3)->data(0, Qt::CheckStateRole).isValid());
@@ -450,36 +471,36 @@ void ConfigCompareDialogTest::selection_categoryBoxAndCount()
         return all.join(QLatin1Char(' '));
     };
     QCOMPARE(states(), QStringLiteral("2 2 2 2"));
-    QCOMPARE(label->text(), QStringLiteral("Вибрано: 3 з 3"));
+    QCOMPARE(shown.label->text(), QStringLiteral("Вибрано: 3 з 3"));
 
     sound->child(1)->setCheckState(0, Qt::Unchecked);
     QCOMPARE(states(), QStringLiteral("1 2 0 2"));
-    QCOMPARE(label->text(), QStringLiteral("Вибрано: 2 з 3"));
-    QCOMPARE(dialog.checkedSettings().size(), std::size_t(2));
-    QCOMPARE(dialog.checkedSettings()[1].key, std::string("volume_gui"));
-    QVERIFY(transfer->isEnabled());
+    QCOMPARE(shown.label->text(), QStringLiteral("Вибрано: 2 з 3"));
+    QCOMPARE(shown.dialog.checkedSettings().size(), std::size_t(2));
+    QCOMPARE(shown.dialog.checkedSettings()[1].key, std::string("volume_gui"));
+    QVERIFY(shown.transfer->isEnabled());
 
     // Toggling the partly checked category's box, as the player does with a click or the space
     // bar, checks all of its rows; the next toggle clears them.
     const auto clickCategoryBox = [&] {
-        tree->setCurrentItem(sound);
-        QTest::keyClick(tree, Qt::Key_Space);
+        shown.tree->setCurrentItem(sound);
+        QTest::keyClick(shown.tree, Qt::Key_Space);
     };
     clickCategoryBox();
     QCOMPARE(states(), QStringLiteral("2 2 2 2"));
-    QCOMPARE(label->text(), QStringLiteral("Вибрано: 3 з 3"));
+    QCOMPARE(shown.label->text(), QStringLiteral("Вибрано: 3 з 3"));
     clickCategoryBox();
     QCOMPARE(states(), QStringLiteral("0 0 0 0"));
-    QCOMPARE(label->text(), QStringLiteral("Вибрано: 0 з 3"));
-    QVERIFY(!transfer->isEnabled());
-    QVERIFY(dialog.checkedSettings().empty());
+    QCOMPARE(shown.label->text(), QStringLiteral("Вибрано: 0 з 3"));
+    QVERIFY(!shown.transfer->isEnabled());
+    QVERIFY(shown.dialog.checkedSettings().empty());
     // The row that cannot be taken never got a box.
     QVERIFY(!sound->child(3)->data(0, Qt::CheckStateRole).isValid());
 
     sound->child(0)->setCheckState(0, Qt::Checked);
     QCOMPARE(states(), QStringLiteral("1 2 0 0"));
-    QCOMPARE(label->text(), QStringLiteral("Вибрано: 1 з 3"));
-    QVERIFY(transfer->isEnabled());
+    QCOMPARE(shown.label->text(), QStringLiteral("Вибрано: 1 з 3"));
+    QVERIFY(shown.transfer->isEnabled());
 }
 
 void ConfigCompareDialogTest::selection_noGameFileNoBoxes()
@@ -495,6 +516,87 @@ void ConfigCompareDialogTest::selection_noGameFileNoBoxes()
     QCOMPARE(dialog.findChild<QLabel*>(QStringLiteral("selectionLabel"))->text(), QString());
     QVERIFY(!dialog.findChild<QPushButton*>(QStringLiteral("transferButton"))->isEnabled());
     QVERIFY(dialog.checkedSettings().empty());
+}
+
+void ConfigCompareDialogTest::screenRows_startClearedOnlyForAUserConfig_data()
+{
+    QTest::addColumn<ConfigCompareDialog::ChosenFile>("chosenFile");
+    QTest::addColumn<bool>("screenRowsChecked");
+    QTest::newRow("user config") << ConfigCompareDialog::ChosenFile::UserConfig << false;
+    QTest::newRow("backup") << ConfigCompareDialog::ChosenFile::Backup << true;
+    QTest::newRow("AI proposal") << ConfigCompareDialog::ChosenFile::AiProposal << true;
+}
+
+// A friend's screen settings fit the friend's monitor: in a user config they wait to be chosen.
+void ConfigCompareDialogTest::screenRows_startClearedOnlyForAUserConfig()
+{
+    QFETCH(ConfigCompareDialog::ChosenFile, chosenFile);
+    QFETCH(bool, screenRowsChecked);
+    // One monitor's values against another's; the gamma is the same.
+    const std::vector<std::string> keys{"windowMode", "fullscreenWidth", "fullscreenHeight",
+                                        "fullscreenRefresh", "gamma"};
+    const auto screen = [&keys](const std::vector<std::string>& values) {
+        std::vector<std::pair<std::string, std::string>> pairs;
+        for (std::size_t i = 0; i < keys.size(); ++i)
+            pairs.emplace_back(keys[i], values[i]);
+        return pairs;
+    };
+    const FilteredSettings game{{"Device Settings", screen({"1", "1920", "1080", "60", "1.0"})},
+                                {"Sound Settings", {{"masterVolume", "0.5"}}}};
+    FilteredSettings chosen{{"Device Settings", screen({"0", "2560", "1440", "144", "1.0"})},
+                            {"Sound Settings", {{"masterVolume", "0.8"}}}};
+    chosen["Device Settings"].emplace_back("aspectRatio", "1.777778");
+    ShownSelection shown(game, chosen, chosenFile);
+    QTreeWidgetItem* device = shown.device;
+    QTreeWidgetItem* sound = shown.sound;
+    QCOMPARE(device->text(0), QStringLiteral("Device Settings"));
+
+    // "state tooltip" of the category, then of each screen row that can be taken, then of the one
+    // the game's file lacks, which has no box and keeps its reason.
+    const auto states = [&] {
+        QStringList all{QString::number(device->checkState(0))};
+        for (int i = 0; i < 4; ++i)
+            all << QStringLiteral("%1 %2")
+                       .arg(device->child(i)->checkState(0))
+                       .arg(device->child(i)->toolTip(0));
+        all << device->child(5)->data(0, Qt::CheckStateRole).toString() + QLatin1Char(' ') +
+                   device->child(5)->toolTip(0);
+        return all;
+    };
+    const QString mine = QStringLiteral(
+        "Налаштування екрана залежать від монітора: позначте, якщо вони підходять і вам.");
+    const QString lacking = QStringLiteral(
+        " Цього налаштування немає у файлі гри: його можна отримати, лише застосувавши весь "
+        "конфіг.");
+    if (screenRowsChecked) {
+        QCOMPARE(states(), (QStringList{"2", "2 ", "2 ", "2 ", "2 ", lacking}));
+        QCOMPARE(shown.label->text(), QStringLiteral("Вибрано: 5 з 5"));
+        QCOMPARE(shown.dialog.checkedSettings().size(), std::size_t(5));
+        return;
+    }
+    QCOMPARE(states(),
+             (QStringList{"0", "0 " + mine, "0 " + mine, "0 " + mine, "0 " + mine, lacking}));
+    QCOMPARE(sound->checkState(0), Qt::Checked);
+    QCOMPARE(sound->child(0)->checkState(0), Qt::Checked);
+    QCOMPARE(shown.label->text(), QStringLiteral("Вибрано: 1 з 5"));
+    QVERIFY(shown.dialog.checkedSettings() ==
+            (std::vector<ChosenSetting>{{"Sound Settings", "masterVolume", 0, "0.5", "0.8"}}));
+    QVERIFY(shown.transfer->isEnabled());
+
+    // Chosen one by one or by the category's box, as any other row.
+    device->child(0)->setCheckState(0, Qt::Checked);
+    QCOMPARE(device->checkState(0), Qt::PartiallyChecked);
+    QCOMPARE(shown.label->text(), QStringLiteral("Вибрано: 2 з 5"));
+    QVERIFY(shown.dialog.checkedSettings().front() ==
+            (ChosenSetting{"Device Settings", "windowMode", 0, "1", "0"}));
+    shown.tree->setCurrentItem(device);
+    QTest::keyClick(shown.tree, Qt::Key_Space);
+    QCOMPARE(states(),
+             (QStringList{"2", "2 " + mine, "2 " + mine, "2 " + mine, "2 " + mine, lacking}));
+    QCOMPARE(shown.label->text(), QStringLiteral("Вибрано: 5 з 5"));
+    sound->setCheckState(0, Qt::Unchecked);
+    QCOMPARE(shown.label->text(), QStringLiteral("Вибрано: 4 з 5"));
+    QCOMPARE(shown.dialog.checkedSettings().size(), std::size_t(4));
 }
 
 void ConfigCompareDialogTest::chosenFile_namesTheButtonAndColumn_data()

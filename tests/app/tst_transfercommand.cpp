@@ -120,6 +120,13 @@ static QTreeWidgetItem* rowNamed(QWidget* dialog, const QString& name)
     return nullptr;
 }
 
+// The friend's one screen setting that can be taken starts cleared; checking it makes every row
+// that can be taken checked.
+static void checkScreenRow(QWidget* dialog)
+{
+    rowNamed(dialog, QStringLiteral("Режим вікна"))->setCheckState(0, Qt::Checked);
+}
+
 // Every element of an XML file in document order: its path, its attributes and its own text,
 // trimmed.
 static QStringList elementTree(const QString& path)
@@ -169,6 +176,7 @@ void TransferCommandTest::transfer_changesOnlyTheCheckedValues()
     MainWindow window;
     const QString chosen = env.writeFile(QStringLiteral("User Configs/friend.xml"), friendFile);
     QString selectionBefore;
+    QString selectionScreenChecked;
     QString selectionAfter;
     QStringList tooltips;
     ModalResponder responder;
@@ -176,9 +184,11 @@ void TransferCommandTest::transfer_changesOnlyTheCheckedValues()
         .act([&](QWidget* dialog) {
             auto* label = dialog->findChild<QLabel*>(QStringLiteral("selectionLabel"));
             selectionBefore = label->text();
-            for (const QString name :
-                 {"Версія налаштувань графіки", "Фізика руйнувань Havok", "Режим звуку", "Гамма"})
+            for (const QString name : {"Версія налаштувань графіки", "Фізика руйнувань Havok",
+                                       "Режим звуку", "Гамма", "Режим вікна"})
                 tooltips << name + QStringLiteral(": ") + rowNamed(dialog, name)->toolTip(0);
+            checkScreenRow(dialog);
+            selectionScreenChecked = label->text();
             rowNamed(dialog, QStringLiteral("Снайперський: Чутливість миші"))
                 ->setCheckState(0, Qt::Unchecked);
             selectionAfter = label->text();
@@ -189,7 +199,9 @@ void TransferCommandTest::transfer_changesOnlyTheCheckedValues()
     compareConfig(window);
 
     QCOMPARE(responder.unexpected().size(), 0);
-    QCOMPARE(selectionBefore, QStringLiteral("Вибрано: 6 з 6"));
+    // The friend's screen setting starts cleared; the player chooses it.
+    QCOMPARE(selectionBefore, QStringLiteral("Вибрано: 5 з 6"));
+    QCOMPARE(selectionScreenChecked, QStringLiteral("Вибрано: 6 з 6"));
     QCOMPARE(selectionAfter, QStringLiteral("Вибрано: 5 з 6"));
     QCOMPARE(
         tooltips,
@@ -197,7 +209,9 @@ void TransferCommandTest::transfer_changesOnlyTheCheckedValues()
                      "Фізика руйнувань Havok: Цього налаштування немає у файлі гри: його можна "
                      "отримати, лише застосувавши весь конфіг.",
                      "Режим звуку: Налаштування лише для читання.",
-                     "Гамма: Неприпустиме значення (дозволено: дробове число від 0.5 до 2.5)."}));
+                     "Гамма: Неприпустиме значення (дозволено: дробове число від 0.5 до 2.5).",
+                     "Режим вікна: Налаштування екрана залежать від монітора: позначте, якщо "
+                     "вони підходять і вам."}));
 
     const QString done = QStringLiteral("Вибрані налаштування перенесено у файл гри: 5.");
     QCOMPARE(boxesSeen(responder), (QStringList{"file|Виберіть конфіг для порівняння",
@@ -284,7 +298,7 @@ void TransferCommandTest::transfer_gameFileChangedMeanwhile_data()
         << "malformed" << QByteArray("<root><a></b></root>") << "%MALFORMED";
 }
 
-// The player leaves everything checked; the game's file changes while the comparison is open.
+// The player checks every row; the game's file changes while the comparison is open.
 void TransferCommandTest::transfer_gameFileChangedMeanwhile()
 {
     QFETCH(QString, change);
@@ -297,6 +311,7 @@ void TransferCommandTest::transfer_gameFileChangedMeanwhile()
     ModalResponder responder;
     responder.chooseFile(chosen)
         .act([&](QWidget* dialog) {
+            checkScreenRow(dialog);
             if (gameAfter.isEmpty())
                 QFile::remove(game);
             else
@@ -327,8 +342,8 @@ void TransferCommandTest::transfer_gameFileChangedMeanwhile()
     QCOMPARE(restorePoints(), QStringList());
 }
 
-// The game, exiting, writes its file after the restore point was kept and before the new values
-// go in: its bytes stay, and the restore point holds what was there when the transfer read it.
+// The player checks every row. The game, exiting, writes its file after the restore point was kept
+// and before the new values go in: its bytes stay, and the restore point holds what was there when the transfer read it.
 void TransferCommandTest::transfer_gameWritesItsFileBeforeTheReplacement()
 {
     TestEnvironment env;
@@ -345,6 +360,7 @@ void TransferCommandTest::transfer_gameWritesItsFileBeforeTheReplacement()
                 hookRan = true;
                 env.writeGameFile(written);
             });
+            checkScreenRow(dialog);
             dialog->findChild<QPushButton*>(QStringLiteral("transferButton"))->click();
         })
         .press(QMessageBox::Ok);
@@ -407,6 +423,7 @@ void TransferCommandTest::transfer_writeRefused()
     ModalResponder responder;
     responder.chooseFile(chosen)
         .act([&](QWidget* dialog) {
+            checkScreenRow(dialog);
             if (setup == QLatin1String("readOnly"))
                 QFile::setPermissions(game, QFile::ReadOwner | QFile::ReadGroup);
             else if (setup == QLatin1String("diskFull"))
