@@ -78,16 +78,23 @@ ComparisonOutcome compareWithGameConfig(const CommandOutput& output, const QStri
                                         ConfigCompareDialog::ChosenFile chosenFile)
 {
     // Nothing is written, so neither file passes the gate; a file the reader cannot take is an
-    // error, a game without a settings file is not.
+    // error, a game without a settings file is not. A backup is wanted most when the game's file
+    // is broken: its comparison opens then too, for the restore of the whole copy.
     const ConfigEditor editor;
     FilteredSettings chosenSettings;
     std::optional<ConfigEditor::ReadSettings> gameSettings;
+    fs::path chosenPath;
     fs::path gameFile;
     auto fileBytes = ConfigCompareDialog::FileBytes::Different;
     try {
-        const fs::path chosenPath = utf8ToPath(chosen.toStdString());
+        chosenPath = utf8ToPath(chosen.toStdString());
         chosenSettings = editor.getFilteredSettings(chosenPath);
         gameFile = ConfigManager().getCurrentGameConfigPath();
+    } catch (const std::exception& error) {
+        reportCompareFailure(output, failureMessage(error, compareFileSystemPrefix));
+        return {};
+    }
+    try {
         if (fs::exists(gameFile))
             gameSettings = editor.readSettings(gameFile);
         // Files whose known settings differ cannot be the same; only alike ones are read again.
@@ -95,8 +102,13 @@ ComparisonOutcome compareWithGameConfig(const CommandOutput& output, const QStri
             readFileBytes(gameFile) == readFileBytes(chosenPath))
             fileBytes = ConfigCompareDialog::FileBytes::Identical;
     } catch (const std::exception& error) {
-        reportCompareFailure(output, failureMessage(error, compareFileSystemPrefix));
-        return {};
+        if (chosenFile != ConfigCompareDialog::ChosenFile::Backup) {
+            reportCompareFailure(output, failureMessage(error, compareFileSystemPrefix));
+            return {};
+        }
+        qInfo("comparing a backup without the game's settings: %s", error.what());
+        gameSettings.reset();
+        fileBytes = ConfigCompareDialog::FileBytes::Different;
     }
 
     output.log(QStringLiteral("Відкриття порівняння конфігів..."));

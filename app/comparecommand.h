@@ -32,7 +32,8 @@ void chooseAndCompareUserConfig(const CommandOutput& output);
 void chooseAndCompareBackup(const CommandOutput& output);
 
 // The comparison of a backup with the game's settings, whose whole-file button restores the
-// game's file from that backup; checked settings are taken as from any config.
+// game's file from that backup; checked settings are taken as from any config. It opens also when
+// the game's file is missing or cannot be read, with nothing to take but the whole copy.
 ComparisonOutcome compareBackupFile(const CommandOutput& output, const QString& backup);
 
 // The comparison once a file is chosen: the dialog, then what the player asks for there: the

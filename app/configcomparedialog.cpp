@@ -78,7 +78,10 @@ ConfigCompareDialog::ConfigCompareDialog(
 
     const int differences = fillTree(gameSettings, chosenSettings, chosenFile);
     const int total = differences + static_cast<int>(sameRows_.size());
-    if (!gameSettings)
+    if (!gameSettings && chosenFile == ChosenFile::Backup)
+        summaryLabel->setText(QStringLiteral("Файл налаштувань гри відсутній або пошкоджений: цю "
+                                             "копію можна лише відновити повністю."));
+    else if (!gameSettings)
         summaryLabel->setText(
             QStringLiteral("Файл налаштувань гри не знайдено: усі значення нові."));
     else if (differences == 0 && fileBytes == FileBytes::Identical)

@@ -14,8 +14,10 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QRegularExpression>
+#include <QTableWidget>
 #include <QTest>
 #include <QTreeWidget>
+#include <QTreeWidgetItemIterator>
 
 Q_DECLARE_METATYPE(OperationRecord)
 
@@ -33,6 +35,8 @@ private slots:
     void compare_failuresAreReported();
     void applyFromDialog_runsTheApplyCommand_data();
     void applyFromDialog_runsTheApplyCommand();
+    void compareBackup_gameFileMissingOrBroken_data();
+    void compareBackup_gameFileMissingOrBroken();
 };
 
 static const QByteArray gameFile =
@@ -303,6 +307,124 @@ void CompareCommandTest::applyFromDialog_runsTheApplyCommand()
         lines << "Перевірка перед застосуванням не пройдена або скасована.";
         records << record("MainWindow::ChangeConfig", false,
                           "Pre-apply validation failed or cancelled: " + name);
+    }
+    QCOMPARE(commandLogLines(window), lines);
+    QCOMPARE(commandRecords(), records);
+}
+
+void CompareCommandTest::compareBackup_gameFileMissingOrBroken_data()
+{
+    QTest::addColumn<QByteArray>("gameBytes"); // null: no game file
+    QTest::addColumn<bool>("fromBackupsList"); // else from the menu
+
+    QTest::newRow("no game file, from the menu") << QByteArray() << false;
+    QTest::newRow("game file not well-formed, from the menu")
+        << QByteArray("<root><a></b></root>") << false;
+    QTest::newRow("game file without root, from the backups list")
+        << QByteArray("<preferences/>") << true;
+    QTest::newRow("game file empty, from the backups list") << QByteArray("") << true;
+}
+
+// A game file that is gone or broken is when a backup is wanted most: its comparison opens with
+// nothing to take, and its whole-file button restores the copy.
+void CompareCommandTest::compareBackup_gameFileMissingOrBroken()
+{
+    QFETCH(QByteArray, gameBytes);
+    QFETCH(bool, fromBackupsList);
+    TestEnvironment env;
+    if (!gameBytes.isNull())
+        env.writeGameFile(gameBytes);
+    MainWindow window;
+    const QString name = QStringLiteral("preferences_2026_01_02_030405.xml");
+    env.writeFile(QStringLiteral("Restored Configs/") + name, gameFile);
+    DialogView view;
+    QStringList boxes;
+    QString selection;
+    bool transferEnabled = true;
+    QString apply;
+    ModalResponder responder;
+    const auto compareThenRestore = [&](QWidget* dialog) {
+        if (!qobject_cast<ConfigCompareDialog*>(dialog)) {
+            qWarning("expected the comparison, got %s", dialog->metaObject()->className());
+            dialog->close();
+            return;
+        }
+        const auto* tree = dialog->findChild<QTreeWidget*>(QStringLiteral("compareTree"));
+        QTreeWidgetItemIterator item(const_cast<QTreeWidget*>(tree));
+        for (; *item; ++item)
+            if ((*item)->data(0, Qt::CheckStateRole).isValid())
+                boxes << (*item)->text(0);
+        selection = dialog->findChild<QLabel*>(QStringLiteral("selectionLabel"))->text();
+        transferEnabled =
+            dialog->findChild<QPushButton*>(QStringLiteral("transferButton"))->isEnabled();
+        apply = dialog->findChild<QPushButton*>(QStringLiteral("applyButton"))->text();
+        readDialogThenClick(view, "applyButton")(dialog);
+    };
+    const QString listTitle = QStringLiteral("Резервні копії");
+    if (fromBackupsList) {
+        responder.act([](QWidget* list) {
+            list->findChild<QTableWidget*>(QStringLiteral("backupsTable"))->selectRow(0);
+            list->findChild<QPushButton*>(QStringLiteral("compareBackupButton"))->click();
+        });
+    } else {
+        responder.chooseFile(restoredConfigs() + QLatin1Char('/') + name);
+    }
+    responder.act(compareThenRestore).press(QMessageBox::Ok).press(QMessageBox::Ok);
+    if (fromBackupsList)
+        responder.reject();
+
+    if (fromBackupsList)
+        window.findChild<QAction*>(QStringLiteral("backupsAction"))->trigger();
+    else
+        window.findChild<QAction*>(QStringLiteral("compareBackupAction"))->trigger();
+
+    QCOMPARE(responder.unexpected().size(), 0);
+    const QString done = QStringLiteral("Конфігурацію успішно відновлено з: %1").arg(name);
+    QStringList expectedBoxes{
+        fromBackupsList ? "BackupsDialog|" + listTitle
+                        : QStringLiteral("file|Виберіть резервну копію для порівняння"),
+        "ConfigCompareDialog|Порівняння: " + name,
+        "information|Відновлення з резервної копії (перевірка джерела) - Валідація успішна",
+        "information|Відновлення завершено"};
+    if (fromBackupsList)
+        expectedBoxes << "BackupsDialog|" + listTitle;
+    QCOMPARE(boxesSeen(responder), expectedBoxes);
+    QCOMPARE(responder.seen()[3].text, done);
+
+    // The game's column is empty and nothing can be taken; the line above the tree says why.
+    QCOMPARE(view.summary,
+             QStringLiteral("Файл налаштувань гри відсутній або пошкоджений: цю копію можна лише "
+                            "відновити повністю."));
+    QCOMPARE(view.rows, (QStringList{"Device Settings", "  Режим вікна |  | 1", "Sound Settings",
+                                     "  Загальна гучність |  | 0.5", "  Режим звуку |  | 1"}));
+    QCOMPARE(boxes, QStringList());
+    QCOMPARE(selection, QString());
+    QVERIFY(!transferEnabled);
+    QCOMPARE(apply, QStringLiteral("Відновити з цієї копії"));
+
+    // The restore command as from anywhere: a broken file is kept first, a missing one cannot be.
+    QCOMPARE(readBytes(env.gamePreferencesPath()), gameFile);
+    QStringList points = restoredConfigsEntries();
+    points.removeAll(name);
+    QStringList lines{opening, closed, "Відновлення конфігурації з файлу: " + name,
+                      "Перевірка файлу перед відновленням пройдена."};
+    QList<OperationRecord> records{
+        record("MainWindow::CompareConfigs", true),
+        record("MainWindow::RestoreBackup", true, "Attempting restore from " + name)};
+    if (gameBytes.isNull()) {
+        QCOMPARE(points, QStringList());
+    } else {
+        QCOMPARE(points.size(), 1);
+        QCOMPARE(readBytes(restoredConfigs() + QLatin1Char('/') + points[0]), gameBytes);
+        lines << "Автоматична резервна копія перед заміною: " + points[0];
+        records << record("MainWindow::AutoBackup", true, points[0]);
+    }
+    lines << done;
+    records << record("BackupManager::restoreFromBackup", true, name);
+    if (fromBackupsList) {
+        lines.prepend(QStringLiteral("Відкриття списку резервних копій..."));
+        lines << QStringLiteral("Список резервних копій закрито.");
+        records.prepend(record("MainWindow::ShowBackups", true));
     }
     QCOMPARE(commandLogLines(window), lines);
     QCOMPARE(commandRecords(), records);
