@@ -28,7 +28,10 @@
 #include <QMenu>
 #include <QMenuBar>
 #include <QMessageBox>
+#include <QScreen>
 #include <QScrollBar>
+#include <QWindow>
+#include <algorithm>
 #include <exception>
 
 MainWindow::MainWindow(QWidget* parent)
@@ -60,6 +63,39 @@ MainWindow::~MainWindow()
     appendLog(QStringLiteral("Завершення роботи програми..."));
     logger_.logOperation("Application::Exit", true, "");
     delete ui;
+}
+
+void MainWindow::showEvent(QShowEvent* event)
+{
+    QMainWindow::showEvent(event);
+    if (!fittedIntoScreen_) {
+        fittedIntoScreen_ = true;
+        fitIntoScreen();
+    }
+}
+
+// At 150 % on a laptop the first size is taller than the screen above the taskbar, and the
+// window would open with its bottom row under it.
+void MainWindow::fitIntoScreen()
+{
+    const QScreen* screen = this->screen();
+    if (!screen)
+        return;
+    const QRect available = screen->availableGeometry();
+    // Known once the window exists; a window manager that adds its frame later reports none.
+    const QMargins frame = windowHandle() ? windowHandle()->frameMargins() : QMargins();
+    const QSize room = available.size().shrunkBy(frame);
+    const QSize fitted =
+        size().boundedTo(room).expandedTo(minimumSize().expandedTo(minimumSizeHint()));
+    if (fitted != size())
+        resize(fitted);
+    const QSize outer = fitted.grownBy(frame);
+    const QPoint at = frameGeometry().topLeft();
+    const QPoint inside(
+        std::max(available.left(), std::min(at.x(), available.right() + 1 - outer.width())),
+        std::max(available.top(), std::min(at.y(), available.bottom() + 1 - outer.height())));
+    if (inside != at)
+        move(inside);
 }
 
 void MainWindow::setupConnections()

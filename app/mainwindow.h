@@ -45,6 +45,9 @@ public slots:
     // changes call it again. main() runs it once the window is shown, after saveStartupCopy().
     void checkGameChanges();
 
+protected:
+    void showEvent(QShowEvent* event) override;
+
 private slots:
     void onCheckFoldersClicked();
     void onCreateBackupClicked();
@@ -78,6 +81,9 @@ private:
     void setupToolsMenu();
     void setupHelpMenu();
     void setupGameChangesNote();
+    // Shrinks the window, down to its minimum, and moves it until its frame is inside the screen's
+    // free area, as a large display scale needs.
+    void fitIntoScreen();
     void appendLog(const QString& message);
     // Opens a modal dialog, logging its opening and its closing; prepare, when given, sees the
     // dialog before it runs.
@@ -99,6 +105,7 @@ private:
     GameFileWatch* gameFileWatch_ = nullptr;
     // Set while checkGameChanges() runs for a change the watch saw.
     bool changedOutside_ = false;
+    bool fittedIntoScreen_ = false;
 
     friend class MainWindowTest;
 };

@@ -9,11 +9,13 @@
 #include <QFile>
 #include <QLabel>
 #include <QLayout>
+#include <QMap>
 #include <QMenuBar>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QRegularExpression>
 #include <QStatusBar>
+#include <QStyle>
 #include <QTest>
 #include <memory>
 
@@ -201,44 +203,47 @@ void MainWindowTest::form_matchesTheLayout()
     window.show();
     QVERIFY(QTest::qWaitForWindowExposed(&window));
 
+    // 580×670 at first where the screen has room for it, and resizable.
     QCOMPARE(window.size(), QSize(580, 670));
-    QCOMPARE(window.minimumSize(), QSize(580, 670));
-    QCOMPARE(window.maximumSize(), QSize(580, 670));
-    QCOMPARE(window.sizePolicy().horizontalPolicy(), QSizePolicy::Fixed);
-    QCOMPARE(window.sizePolicy().verticalPolicy(), QSizePolicy::Fixed);
+    QCOMPARE(window.maximumSize(), QSize(QWIDGETSIZE_MAX, QWIDGETSIZE_MAX));
+    QVERIFY(window.sizePolicy().horizontalPolicy() != QSizePolicy::Fixed);
+    QVERIFY(window.sizePolicy().verticalPolicy() != QSizePolicy::Fixed);
     QCOMPARE(window.objectName(), QStringLiteral("MainWindow"));
     QVERIFY(window.findChild<QPlainTextEdit*>(QStringLiteral("outputLogArea"))->isReadOnly());
     QCOMPARE(window.menuBar()->objectName(), QStringLiteral("menubar"));
     QCOMPARE(window.statusBar()->objectName(), QStringLiteral("statusbar"));
 
-    struct Container
-    {
-        const char* name;
-        QRect rect;
-        QStringList children;
-    };
+    struct Container { const char* name; QStringList children; };
     const QList<Container> containers = {
-        {"verticalLayoutWidget", {0, 600, 581, 31}, {"exitButton"}},
-        {"verticalLayoutWidget_2", {0, 0, 291, 111}, {"label", "gameChangesNote", "outputLogArea"}},
+        {"verticalLayoutWidget", {"exitButton"}},
+        {"verticalLayoutWidget_2", {"label", "gameChangesNote", "outputLogArea"}},
         {"verticalLayoutWidget_3",
-         {350, 0, 231, 136},
          {"label_2", "checkFoldersButton", "setUsernameButton", "helpButton", "label_6"}},
-        {"verticalLayoutWidget_4",
-         {-1, 160, 581, 81},
-         {"label_3", "createBackupButton", "restoreBackupButton"}},
+        {"verticalLayoutWidget_4", {"label_3", "createBackupButton", "restoreBackupButton"}},
         {"verticalLayoutWidget_5",
-         {-1, 280, 581, 171},
          {"label_4", "showConfigButton", "editConfigButton", "checkCurrentConfigButton",
           "changeConfigButton", "validateConfigButton"}},
-        {"verticalLayoutWidget_6",
-         {-1, 477, 581, 111},
-         {"label_5", "showUsernameButton", "statsButton", "aiChatButton"}},
+        {"verticalLayoutWidget_6", {"label_5", "showUsernameButton", "statsButton", "aiChatButton"}},
     };
+    QWidget* central = window.centralWidget();
+    QCOMPARE(central->objectName(), QStringLiteral("centralwidget"));
+    // The platform's usual margin all around: nothing touches the window's edges.
+    QStyle* style = central->style();
+    const QMargins margins = central->layout()->contentsMargins();
+    QCOMPARE(margins, QMargins(style->pixelMetric(QStyle::PM_LayoutLeftMargin),
+                               style->pixelMetric(QStyle::PM_LayoutTopMargin),
+                               style->pixelMetric(QStyle::PM_LayoutRightMargin),
+                               style->pixelMetric(QStyle::PM_LayoutBottomMargin)));
+    QVERIFY(margins.left() > 0 && margins.top() > 0 && margins.right() > 0 &&
+            margins.bottom() > 0);
+    const QRect inner = central->rect().marginsRemoved(margins);
+    QMap<QString, QRect> rects;
     for (const Container& container : containers) {
         auto* widget = window.findChild<QWidget*>(QLatin1String(container.name));
         QVERIFY2(widget, container.name);
-        QCOMPARE(widget->parentWidget()->objectName(), QStringLiteral("centralwidget"));
-        QCOMPARE(widget->geometry(), container.rect);
+        QCOMPARE(widget->parentWidget(), central);
+        QVERIFY2(inner.contains(widget->geometry()), container.name);
+        rects[QLatin1String(container.name)] = widget->geometry();
         QLayout* layout = widget->layout();
         QCOMPARE(layout->contentsMargins(), QMargins());
         QStringList order;
@@ -246,6 +251,30 @@ void MainWindowTest::form_matchesTheLayout()
             order << layout->itemAt(i)->widget()->objectName();
         QCOMPARE(order, container.children);
     }
+
+    // The log beside the settings at the top, the backup and "other" groups side by side below
+    // them, then the editing group and the exit button across the window.
+    const QRect exit = rects["verticalLayoutWidget"];
+    const QRect log = rects["verticalLayoutWidget_2"];
+    const QRect settings = rects["verticalLayoutWidget_3"];
+    const QRect backup = rects["verticalLayoutWidget_4"];
+    const QRect edit = rects["verticalLayoutWidget_5"];
+    const QRect other = rects["verticalLayoutWidget_6"];
+    QCOMPARE(log.topLeft(), inner.topLeft());
+    QCOMPARE(settings.top(), inner.top());
+    QCOMPARE(settings.right(), inner.right());
+    QVERIFY(log.right() < settings.left());
+    QVERIFY(qMax(log.bottom(), settings.bottom()) < backup.top());
+    QCOMPARE(other.top(), backup.top());
+    QCOMPARE(backup.left(), inner.left());
+    QCOMPARE(other.right(), inner.right());
+    QVERIFY(backup.right() < other.left());
+    QVERIFY(qMax(backup.bottom(), other.bottom()) < edit.top());
+    QVERIFY(edit.bottom() < exit.top());
+    for (const QRect& row : {edit, exit})
+        QCOMPARE((QPair<int, int>(row.left(), row.right())),
+                 (QPair<int, int>(inner.left(), inner.right())));
+    QCOMPARE(exit.bottom(), inner.bottom());
 
     const QList<QPair<QString, QString>> texts = {
         {"exitButton", "Вийти"},
@@ -274,6 +303,7 @@ void MainWindowTest::form_matchesTheLayout()
         QVERIFY2(widget, qPrintable(name));
         const QString shown = widget->property("text").toString();
         QCOMPARE(shown, text);
+        QVERIFY2(widget->width() >= widget->sizeHint().width(), qPrintable(name));
     }
 
     for (const char* heading : {"label", "label_2", "label_3", "label_4", "label_5"})
@@ -286,10 +316,14 @@ void MainWindowTest::form_matchesTheLayout()
     QVERIFY(!credit->hasScaledContents());
     QVERIFY(credit->alignment() & Qt::AlignRight);
     QVERIFY(credit->alignment() & Qt::AlignVCenter);
+    QVERIFY(credit->mapTo(central, QPoint(credit->width(), 0)).x() <= inner.right() + 1);
 
-    // The window cannot be resized.
+    // The window can be resized; the room added goes to the log area.
+    auto* logArea = window.findChild<QPlainTextEdit*>(QStringLiteral("outputLogArea"));
+    const QSize logBefore = logArea->size();
     window.resize(800, 900);
-    QCOMPARE(window.size(), QSize(580, 670));
+    QCOMPARE(window.size(), QSize(800, 900));
+    QTRY_COMPARE(logArea->size(), logBefore + QSize(220, 230));
 }
 
 QTEST_MAIN(MainWindowTest)
