@@ -9,15 +9,17 @@
 #include "storage/startupcopies.h"
 
 #include <exception>
+#include <filesystem>
 #include <string>
 #include <vector>
 
 namespace {
 
-void pruneCopies(const CommandOutput& output, const BackupIndex& index)
+void pruneCopies(const CommandOutput& output, const BackupIndex& index,
+                 const std::filesystem::path& justSaved)
 {
     const std::vector<PrunedCopy> pruned =
-        pruneStartupCopies(backupFolder(), startupcopysettings::kept());
+        pruneStartupCopies(backupFolder(), startupcopysettings::kept(), justSaved);
     for (const PrunedCopy& copy : pruned) {
         const std::string name = pathToUtf8(copy.file.filename());
         const QString shown = QString::fromStdString(name);
@@ -60,5 +62,5 @@ void keepCopyAtStart(const CommandOutput& output)
     output.record("Application::StartupCopy", true, name);
     const BackupIndex index(output);
     index.record(copy.file, backupreason::atStart());
-    pruneCopies(output, index);
+    pruneCopies(output, index, copy.file);
 }

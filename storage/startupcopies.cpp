@@ -51,7 +51,7 @@ StartupCopy saveStartupCopy(const fs::path& gameFile)
 }
 
 std::vector<PrunedCopy> pruneStartupCopies(const fs::path& folder, int keep,
-                                           const FileRemover& remove)
+                                           const fs::path& justSaved, const FileRemover& remove)
 {
     // Newest first, as the backups list shows them.
     std::vector<fs::path> copies;
@@ -59,10 +59,13 @@ std::vector<PrunedCopy> pruneStartupCopies(const fs::path& folder, int keep,
         if (copy.name && copy.name->atStart)
             copies.push_back(copy.file);
     const std::size_t kept = static_cast<std::size_t>(std::max(keep, 1));
+    const fs::path savedName = justSaved.filename();
     std::vector<PrunedCopy> pruned;
     // Oldest first.
     for (std::size_t i = copies.size(); i > kept; --i) {
         const fs::path& file = copies[i - 1];
+        if (!savedName.empty() && file.filename() == savedName)
+            continue;
         PrunedCopy outcome{file, {}};
         try {
             if (remove)

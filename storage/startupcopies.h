@@ -42,7 +42,10 @@ struct PrunedCopy
 using FileRemover = std::function<void(const std::filesystem::path&)>;
 
 // Deletes the oldest start-up copies in folder beyond the newest keep (at least one is kept),
-// oldest first, and says what became of each. Only names of the start-up pattern count. A file
+// oldest first, and says what became of each. Only names of the start-up pattern count. The copy
+// justSaved is never deleted, whatever time its name gives (a clock set back, the repeated hour of
+// a time change): among the newest it counts in the limit, otherwise it stays as one more. A file
 // that cannot be removed stays and comes back with the reason.
 std::vector<PrunedCopy> pruneStartupCopies(const std::filesystem::path& folder, int keep,
+                                           const std::filesystem::path& justSaved = {},
                                            const FileRemover& remove = {});

@@ -40,6 +40,7 @@ private slots:
     void copyAtStart_failureIsLoggedAndRecorded();
     void prune_removesTheOldestStartCopiesOnly();
     void prune_lowerLimitWaitsForTheNextCopy();
+    void prune_copyJustSavedStaysWhateverItsName();
     void prune_fileHeldOpenStays();
     void cyrillicWorkingFolder();
 };
@@ -271,6 +272,31 @@ void StartupCopyTest::prune_lowerLimitWaitsForTheNextCopy()
     QCOMPARE(commandLogLines(window),
              QStringList({savedLine + entries[0], "Видалено стару копію запуску: " + startCopies[0],
                           "Видалено стару копію запуску: " + startCopies[1]}));
+}
+
+void StartupCopyTest::prune_copyJustSavedStaysWhateverItsName()
+{
+    TestEnvironment env;
+    env.writeGameFile(gameBytes);
+    // Made while the clock was ahead: by its name newer than any copy made today.
+    const QString future = QStringLiteral("preferences_2999_01_01_000000_start.xml");
+    const QString old = QStringLiteral("preferences_2024_01_01_000000_start.xml");
+    env.writeFile(QStringLiteral("Restored Configs/") + future, "<future/>");
+    env.writeFile(QStringLiteral("Restored Configs/") + old, "<old/>");
+    QSettings().setValue("backup/keepOnStart", 1);
+    MainWindow window;
+
+    window.saveStartupCopy();
+
+    QStringList added = backupEntries();
+    added.removeOne(future);
+    QCOMPARE(added.size(), 1);
+    const QString made = added.first();
+    QVERIFY2(made.endsWith(QStringLiteral("_start.xml")), qPrintable(made));
+    QCOMPARE(readBytes(restoredConfigs() + QLatin1Char('/') + made), gameBytes);
+    QCOMPARE(commandLogLines(window),
+             QStringList({savedLine + made, "Видалено стару копію запуску: " + old}));
+    QCOMPARE(indexCopies(), (QJsonObject{{made, "Під час запуску"}}));
 }
 
 void StartupCopyTest::prune_fileHeldOpenStays()

@@ -251,18 +251,19 @@ void StartupCopiesTest::prune_data()
 {
     QTest::addColumn<QStringList>("files");
     QTest::addColumn<int>("keep");
+    QTest::addColumn<QString>("justSaved");  // empty: none
     QTest::addColumn<QStringList>("pruned"); // in the order removed
 
     const QStringList startCopies = {
         "preferences_2024_03_01_100000_start_02.xml", "preferences_2024_03_02_000000_start.xml",
         "preferences_2024_03_01_100000_start.xml", "preferences_2023_12_31_235959_start.xml"};
     QTest::newRow("the oldest beyond the limit, oldest first")
-        << startCopies << 2
+        << startCopies << 2 << QString()
         << QStringList{"preferences_2023_12_31_235959_start.xml",
                        "preferences_2024_03_01_100000_start.xml"};
-    QTest::newRow("at the limit nothing goes") << startCopies << 4 << QStringList();
+    QTest::newRow("at the limit nothing goes") << startCopies << 4 << QString() << QStringList();
     QTest::newRow("a limit below one keeps one")
-        << startCopies << 0
+        << startCopies << 0 << QString()
         << QStringList{"preferences_2023_12_31_235959_start.xml",
                        "preferences_2024_03_01_100000_start.xml",
                        "preferences_2024_03_01_100000_start_02.xml"};
@@ -274,18 +275,42 @@ void StartupCopiesTest::prune_data()
                                 "preferences_2001_01_01_000000_startup.xml",
                                 "копія_start.xml"};
     QTest::newRow("only names of the start-up pattern")
-        << startCopies + others << 3 << QStringList{"preferences_2023_12_31_235959_start.xml"};
+        << startCopies + others << 3 << QString()
+        << QStringList{"preferences_2023_12_31_235959_start.xml"};
     QTest::newRow("hundreds of own copies and restore points are never touched")
         << QStringList{"preferences_2019_01_01_000000_start.xml",
                        "preferences_2030_01_01_000000_start.xml"} +
                manyOwnCopies()
-        << 1 << QStringList{"preferences_2019_01_01_000000_start.xml"};
+        << 1 << QString() << QStringList{"preferences_2019_01_01_000000_start.xml"};
+
+    // The copy just saved is kept whatever its name says; beyond the limit it is one more.
+    const QString newest = QStringLiteral("preferences_2025_01_01_000000_start.xml");
+    QTest::newRow("just saved and newest: counts in the limit")
+        << startCopies + QStringList{newest} << 2 << newest
+        << QStringList{"preferences_2023_12_31_235959_start.xml",
+                       "preferences_2024_03_01_100000_start.xml",
+                       "preferences_2024_03_01_100000_start_02.xml"};
+    const QString setBack = QStringLiteral("preferences_2020_06_01_120000_start.xml");
+    QTest::newRow("just saved after the clock was set back: oldest by its name")
+        << startCopies + QStringList{setBack} << 2 << setBack
+        << QStringList{"preferences_2023_12_31_235959_start.xml",
+                       "preferences_2024_03_01_100000_start.xml"};
+    const QString repeatedHour = QStringLiteral("preferences_2024_10_27_023000_start.xml");
+    QTest::newRow("just saved in the repeated hour of a time change")
+        << QStringList{repeatedHour, "preferences_2024_10_27_024500_start.xml"} << 1 << repeatedHour
+        << QStringList();
+    const QString beforeFuture = QStringLiteral("preferences_2024_05_01_101010_start_02.xml");
+    QTest::newRow("just saved, another dated in the future")
+        << QStringList{beforeFuture, "preferences_2999_01_01_000000_start.xml",
+                       "preferences_2024_01_01_000000_start.xml"}
+        << 1 << beforeFuture << QStringList{"preferences_2024_01_01_000000_start.xml"};
 }
 
 void StartupCopiesTest::prune()
 {
     QFETCH(QStringList, files);
     QFETCH(int, keep);
+    QFETCH(QString, justSaved);
     QFETCH(QStringList, pruned);
     TestEnvironment env;
     for (const QString& name : files)
@@ -294,8 +319,11 @@ void StartupCopiesTest::prune()
     QVERIFY(
         QDir().mkpath(QStringLiteral("Restored Configs/preferences_2000_01_01_000000_start.xml")));
 
-    const std::vector<PrunedCopy> outcome =
-        pruneStartupCopies(utf8ToPath(restoredConfigs().toStdString()), keep);
+    const fs::path folder = utf8ToPath(restoredConfigs().toStdString());
+    const fs::path saved =
+        justSaved.isEmpty() ? fs::path() : folder / utf8ToPath(justSaved.toStdString());
+
+    const std::vector<PrunedCopy> outcome = pruneStartupCopies(folder, keep, saved);
 
     QStringList removed;
     for (const PrunedCopy& copy : outcome) {
@@ -327,7 +355,7 @@ void StartupCopiesTest::prune_fileThatCannotBeRemovedStays()
     };
 
     const std::vector<PrunedCopy> outcome =
-        pruneStartupCopies(utf8ToPath(restoredConfigs().toStdString()), 1, refuseFirst);
+        pruneStartupCopies(utf8ToPath(restoredConfigs().toStdString()), 1, {}, refuseFirst);
 
     QCOMPARE(outcome.size(), std::size_t(2));
     QCOMPARE(text(outcome[0].file.filename()), files[0]);
