@@ -11,22 +11,22 @@
 
 namespace {
 
-// Qt writes its help through the ANSI code page, which has no Cyrillic on most systems: the text
-// goes to a console as UTF-16 and to a file or pipe as UTF-8 with CR LF. Without standard handles
-// (started from Explorer) Qt's own message box shows it.
-bool writeToStandardOutput(QString text)
+// Qt writes its help and its errors through the ANSI code page, which has no Cyrillic on most
+// systems: the text goes to a console as UTF-16 and to a file or pipe as UTF-8 with CR LF. Without
+// standard handles (started from Explorer) Qt's own message box shows it.
+bool writeToStandardStream(DWORD stream, QString text)
 {
-    HANDLE out = GetStdHandle(STD_OUTPUT_HANDLE);
-    if (out == nullptr || out == INVALID_HANDLE_VALUE)
+    HANDLE handle = GetStdHandle(stream);
+    if (handle == nullptr || handle == INVALID_HANDLE_VALUE)
         return false;
     DWORD mode = 0;
     DWORD written = 0;
-    if (GetConsoleMode(out, &mode))
-        return WriteConsoleW(out, reinterpret_cast<const wchar_t*>(text.utf16()),
+    if (GetConsoleMode(handle, &mode))
+        return WriteConsoleW(handle, reinterpret_cast<const wchar_t*>(text.utf16()),
                              static_cast<DWORD>(text.size()), &written, nullptr) != 0;
     const QByteArray bytes = text.replace(QLatin1Char('\n'), QLatin1String("\r\n")).toUtf8();
-    return WriteFile(out, bytes.constData(), static_cast<DWORD>(bytes.size()), &written, nullptr) !=
-           0;
+    return WriteFile(handle, bytes.constData(), static_cast<DWORD>(bytes.size()), &written,
+                     nullptr) != 0;
 }
 
 } // namespace
@@ -38,6 +38,8 @@ int main(int argc, char* argv[])
     QCoreApplication::setOrganizationName(QStringLiteral("Tarnwick"));
     QCoreApplication::setApplicationName(QStringLiteral("Tarnwick"));
     QCoreApplication::setApplicationVersion(QStringLiteral(TARNWICK_VERSION));
+    // Before the options are made: their texts and the help's are Qt's own.
+    installQtTranslation(application);
 
     // --help and --version answer and exit here; Qt's own options (-style, -platform) were taken
     // by the application object already.
@@ -48,14 +50,20 @@ int main(int argc, char* argv[])
     const QCommandLineOption helpOption = parser.addHelpOption();
     parser.addVersionOption();
 #ifdef Q_OS_WIN
-    if (parser.parse(QCoreApplication::arguments()) && parser.isSet(helpOption) &&
-        writeToStandardOutput(parser.helpText()))
+    // What process() would say and do, written so that the letters arrive.
+    if (!parser.parse(QCoreApplication::arguments())) {
+        if (writeToStandardStream(STD_ERROR_HANDLE, QCoreApplication::applicationName() +
+                                                        QStringLiteral(": ") + parser.errorText() +
+                                                        QLatin1Char('\n')))
+            return 1;
+    } else if (parser.isSet(helpOption) &&
+               writeToStandardStream(STD_OUTPUT_HANDLE, parser.helpText())) {
         return 0;
+    }
 #endif
     parser.process(application);
 
     application.setStyle(QStyleFactory::create(QStringLiteral("Fusion")));
-    installQtTranslation(application);
 
     MainWindow window;
     window.setWindowTitle(QStringLiteral("Tarnwick"));

@@ -15,6 +15,32 @@ QString qtTranslationsFolder()
 #endif
 }
 
+namespace {
+
+// Qt's texts that qtbase_uk.qm has no Ukrainian for: it was made for their older wording.
+class MissingQtTexts : public QTranslator
+{
+public:
+    using QTranslator::QTranslator;
+
+    bool isEmpty() const override { return false; }
+
+    QString translate(const char* context, const char* sourceText, const char* /*disambiguation*/,
+                      int /*n*/) const override
+    {
+        if (qstrcmp(context, "QCommandLineParser") != 0)
+            return {};
+        if (qstrcmp(sourceText, "Displays help on commandline options.") == 0)
+            return QStringLiteral("Відображає довідку про опції командного рядка.");
+        if (qstrcmp(sourceText, "Displays help including Qt specific options.") == 0)
+            return QStringLiteral(
+                "Відображає повну довідку, включно з опціями графічної бібліотеки.");
+        return {};
+    }
+};
+
+} // namespace
+
 bool installQtTranslation(QCoreApplication& application, const QString& folder)
 {
     auto* translator = new QTranslator(&application);
@@ -24,6 +50,8 @@ bool installQtTranslation(QCoreApplication& application, const QString& folder)
         delete translator;
         return false;
     }
+    // Asked after Qt's own, which wins wherever it has a text.
+    application.installTranslator(new MissingQtTexts(&application));
     application.installTranslator(translator);
     return true;
 }

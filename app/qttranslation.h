@@ -11,7 +11,8 @@ class QCoreApplication;
 // beside the executable on Windows, where the package puts it.
 QString qtTranslationsFolder();
 
-// Loads qtbase_uk.qm from folder into the application. Without it Qt's texts stay English: one
-// line on the diagnostic stream says so and false is returned.
+// Loads qtbase_uk.qm from folder into the application, with Ukrainian for the few of Qt's texts it
+// lacks (the descriptions of the command line's help options). Without it Qt's texts stay English:
+// one line on the diagnostic stream says so and false is returned.
 bool installQtTranslation(QCoreApplication& application,
                           const QString& folder = qtTranslationsFolder());

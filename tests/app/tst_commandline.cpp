@@ -42,6 +42,28 @@ Run runProgram(const QStringList& arguments, const QString& workDir)
     return run;
 }
 
+// The words of an answer in Latin letters, apart from those that are names: the options, the
+// program's path in the usage line, the program's and the game's names.
+QStringList latinWords(QString out)
+{
+    const QRegularExpressionMatch usage =
+        QRegularExpression(QStringLiteral(R"(^Застосування: (.+) \[опції\]$)"),
+                           QRegularExpression::MultilineOption)
+            .match(out);
+    if (usage.hasMatch())
+        out.remove(usage.capturedStart(1), usage.capturedLength(1));
+    out.remove(QRegularExpression(QStringLiteral(R"((^|[\s,])--?[A-Za-z?][A-Za-z-]*)"),
+                                  QRegularExpression::MultilineOption));
+    out.remove(QStringLiteral("World of Tanks"));
+    out.remove(QStringLiteral("Tarnwick"));
+    QStringList words;
+    QRegularExpressionMatchIterator it =
+        QRegularExpression(QStringLiteral("[A-Za-z]+")).globalMatch(out);
+    while (it.hasNext())
+        words << it.next().captured();
+    return words;
+}
+
 } // namespace
 
 void TestCommandLine::options_answerAndExitWithoutStarting_data()
@@ -61,11 +83,11 @@ void TestCommandLine::options_answerAndExitWithoutStarting_data()
                                << QString();
     QTest::newRow("-v") << QStringList{"-v"} << 0 << versionLine << QStringList{} << QString();
     QTest::newRow("--help") << QStringList{"--help"} << 0 << QString()
-                            << QStringList{"Usage: ", description, "-h, --help",
-                                           "-v, --version"}
+                            << QStringList{"Застосування: ", description, "-h, --help",
+                                           "-v, --version", "Відображає інформацію про версію."}
                             << QString();
     QTest::newRow("unknown option") << QStringList{"--bogus"} << 1 << QString("") << QStringList{}
-                                    << QString("Unknown option 'bogus'.");
+                                    << QString("Невідома опція 'bogus'.");
 }
 
 void TestCommandLine::options_answerAndExitWithoutStarting()
@@ -89,6 +111,8 @@ void TestCommandLine::options_answerAndExitWithoutStarting()
         QVERIFY2(run.out.startsWith(outParts.first()), qPrintable(run.out));
     for (const QString& part : outParts)
         QVERIFY2(run.out.contains(part), qPrintable(part + " in:\n" + run.out));
+    // Qt's own lines of the answer in Ukrainian as well.
+    QCOMPARE(latinWords(run.out), QStringList());
     // The platform may add its own warnings to the error stream; the answer is not among them.
     if (!errPart.isEmpty())
         QVERIFY2(run.err.contains(errPart), qPrintable(run.err));
