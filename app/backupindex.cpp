@@ -49,6 +49,20 @@ namespace {
 
 const QLatin1String copiesKey("copies");
 
+// Renames a damaged index to the first free name of backups.json.bad, .bad.1, .bad.2, ...; the
+// name it got, empty when it could not be renamed.
+QString putAside(QFile& file)
+{
+    const QString bad = file.fileName() + QStringLiteral(".bad");
+    for (int n = 0;; ++n) {
+        const QString aside = n == 0 ? bad : bad + QLatin1Char('.') + QString::number(n);
+        if (QFileInfo::exists(aside))
+            continue;
+        // Renaming never replaces a file that appeared meanwhile.
+        return file.rename(aside) ? QFileInfo(aside).fileName() : QString();
+    }
+}
+
 } // namespace
 
 BackupIndex::BackupIndex(const CommandOutput& output) : output_(output) {}
@@ -78,7 +92,8 @@ void BackupIndex::record(const std::filesystem::path& copy, const QString& reaso
     if (!reasons)
         return;
     const QString name = QString::fromStdString(pathToUtf8(copy.filename()));
-    if (reasons->contains(name))
+    const auto known = reasons->constFind(name);
+    if (known != reasons->constEnd() && *known == reason)
         return;
     reasons->insert(name, reason);
     save(*reasons);
@@ -88,6 +103,27 @@ void BackupIndex::forget(const QString& fileName) const
 {
     std::optional<QHash<QString, QString>>& reasons = loaded();
     if (reasons && reasons->remove(fileName) > 0)
+        save(*reasons);
+}
+
+void BackupIndex::forgetFilesGone(const QString& folder, const QSet<QString>& listed) const
+{
+    std::optional<QHash<QString, QString>>& reasons = loaded();
+    if (!reasons)
+        return;
+    const QDir dir(folder);
+    bool changed = false;
+    for (auto it = reasons->begin(); it != reasons->end();) {
+        // A name missing from the listing is looked for: a folder that could not be listed
+        // still holds its copies.
+        if (!listed.contains(it.key()) && !QFileInfo::exists(dir.filePath(it.key()))) {
+            it = reasons->erase(it);
+            changed = true;
+        } else {
+            ++it;
+        }
+    }
+    if (changed)
         save(*reasons);
 }
 
@@ -107,11 +143,14 @@ std::optional<QHash<QString, QString>> BackupIndex::load() const
     file.close();
     const QJsonValue copies = document.object().value(copiesKey);
     if (error.error != QJsonParseError::NoError || !document.isObject() || !copies.isObject()) {
-        const QString aside = path + QStringLiteral(".bad");
-        QFile::remove(aside);
-        QFile::rename(path, aside);
-        output_.log(QStringLiteral(
-            "Список причин резервних копій пошкоджений: збережено як backups.json.bad."));
+        const QString aside = putAside(file);
+        if (aside.isEmpty()) {
+            // Written afresh, the damaged index would be lost.
+            reportWriteFailure(file.errorString());
+            return std::nullopt;
+        }
+        output_.log(QStringLiteral("Список причин резервних копій пошкоджений: збережено як %1.")
+                        .arg(aside));
         return QHash<QString, QString>();
     }
     QHash<QString, QString> reasons;

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QHash>
+#include <QSet>
 #include <QString>
 #include <filesystem>
 #include <optional>
@@ -20,8 +21,9 @@ QString unknown();
 
 // The reasons by file name, kept in "User Data/backups.json" of the working directory. Losing the
 // index loses only the reasons, so its troubles are lines in the log, never a failed command: a
-// damaged index is kept aside as backups.json.bad and started afresh. One instance reads the file
-// once, when first asked, so a command makes one and keeps it for all it records.
+// damaged index is kept aside as backups.json.bad (then .bad.1, .bad.2, ..., never over an older
+// one) and started afresh. One instance reads the file once, when first asked, so a command makes
+// one and keeps it for all it records.
 class BackupIndex
 {
 public:
@@ -31,9 +33,12 @@ public:
 
     // Every recorded reason by file name.
     QHash<QString, QString> reasons() const;
-    // Records why copy exists; a file already recorded keeps its first reason.
+    // Records why copy exists, in place of any reason recorded under its name before: a name
+    // comes again when the clock was set back, and the new copy is another file.
     void record(const std::filesystem::path& copy, const QString& reason) const;
     void forget(const QString& fileName) const;
+    // Forgets the reasons of files no longer in folder. listed: names known to be there.
+    void forgetFilesGone(const QString& folder, const QSet<QString>& listed) const;
 
 private:
     // Empty when the index exists but cannot be read (the failure is logged).

@@ -18,8 +18,10 @@
 #include <QHeaderView>
 #include <QLabel>
 #include <QPushButton>
+#include <QSet>
 #include <QSpinBox>
 #include <QTableWidget>
+#include <QTextDocument>
 #include <QUrl>
 #include <QVBoxLayout>
 #include <utility>
@@ -37,6 +39,25 @@ QString sizeText(qint64 bytes)
 {
     return QString::number(static_cast<double>(bytes) / 1024.0, 'f', 1) + QStringLiteral(" КБ");
 }
+
+// A long reason is cut at the column's edge; the whole of it shows on hovering, as text: a reason
+// edited by hand that looks like markup is not rendered as such.
+class ReasonItem : public QTableWidgetItem
+{
+public:
+    using QTableWidgetItem::QTableWidgetItem;
+
+    QVariant data(int role) const override
+    {
+        if (role != Qt::ToolTipRole)
+            return QTableWidgetItem::data(role);
+        const QString reason = text();
+        if (!Qt::mightBeRichText(reason))
+            return reason;
+        return QString(QStringLiteral("<p style=\"white-space:pre\">") + reason.toHtmlEscaped() +
+                       QStringLiteral("</p>"));
+    }
+};
 
 } // namespace
 
@@ -142,20 +163,23 @@ void BackupsDialog::setFolderOpener(std::function<void(const QString&)> opener)
 void BackupsDialog::reload()
 {
     const std::vector<BackupCopy> rows = listBackupCopies(utf8ToPath(folder_.toStdString()));
-    const QHash<QString, QString> reasons = BackupIndex(output_).reasons();
+    const BackupIndex index(output_);
+    const QHash<QString, QString> reasons = index.reasons();
     const QString unknown = backupreason::unknown();
 
     backupsTable->setUpdatesEnabled(false);
     backupsTable->clearContents();
     backupsTable->setRowCount(static_cast<int>(rows.size()));
+    int recorded = 0;
     for (int r = 0; r < backupsTable->rowCount(); ++r) {
         const BackupCopy& row = rows[static_cast<std::size_t>(r)];
         const QString name = QString::fromStdString(row.fileName);
+        const auto reason = reasons.constFind(name);
+        if (reason != reasons.constEnd())
+            ++recorded;
         backupsTable->setItem(r, DateColumn, new QTableWidgetItem(timeText(row.time)));
-        // A long reason is cut at the column's edge; the whole of it shows on hovering.
-        auto* reason = new QTableWidgetItem(reasons.value(name, unknown));
-        reason->setToolTip(reason->text());
-        backupsTable->setItem(r, ReasonColumn, reason);
+        backupsTable->setItem(r, ReasonColumn,
+                              new ReasonItem(reason != reasons.constEnd() ? *reason : unknown));
         backupsTable->setItem(r, FileColumn, new QTableWidgetItem(name));
         auto* size = new QTableWidgetItem(sizeText(static_cast<qint64>(row.size)));
         size->setTextAlignment(Qt::AlignRight | Qt::AlignVCenter);
@@ -164,6 +188,14 @@ void BackupsDialog::reload()
     backupsTable->setUpdatesEnabled(true);
     emptyLabel->setVisible(rows.empty());
     updateButtons();
+
+    // Each listed name matched at most one reason: any other belongs to a file no longer here.
+    if (recorded < reasons.size()) {
+        QSet<QString> listed;
+        for (const BackupCopy& row : rows)
+            listed.insert(QString::fromStdString(row.fileName));
+        index.forgetFilesGone(folder_, listed);
+    }
 }
 
 QString BackupsDialog::selectedPath() const

@@ -28,7 +28,9 @@
 #include <QTableWidget>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QTextDocumentFragment>
 #include <QTimer>
+#include <QToolTip>
 #include <memory>
 
 Q_DECLARE_METATYPE(OperationRecord)
@@ -47,7 +49,8 @@ private slots:
     void list_emptyFolder();
     void list_selectionEnablesTheButtons();
     void reasons_recordedByTheCommandThatMadeTheCopy();
-    void index_firstReasonStays();
+    void index_newestReasonStays();
+    void index_reasonsOfFilesGoneDroppedWhenListed();
     void index_damaged_data();
     void index_damaged();
     void index_failedWriteFailsNoCommand();
@@ -57,6 +60,7 @@ private slots:
     void delete_movesToTheTrash_data();
     void delete_movesToTheTrash();
     void delete_trashThatCannotBeWrittenLeavesTheFile();
+    void reasons_toolTipShowsTheTextAsText();
     void openFolder_handsTheFolderToTheOpener();
     void settings_storedAtOnce();
 };
@@ -73,7 +77,7 @@ static const QString listTitle = QStringLiteral("Резервні копії");
 static const QString openedLine = QStringLiteral("Відкриття списку резервних копій...");
 static const QString closedLine = QStringLiteral("Список резервних копій закрито.");
 static const QString damagedLine =
-    QStringLiteral("Список причин резервних копій пошкоджений: збережено як backups.json.bad.");
+    QStringLiteral("Список причин резервних копій пошкоджений: збережено як %1.");
 
 static QString restoredConfigs()
 {
@@ -319,7 +323,7 @@ void BackupsDialogTest::reasons_recordedByTheCommandThatMadeTheCopy()
     QCOMPARE(out.lines, QStringList());
 }
 
-void BackupsDialogTest::index_firstReasonStays()
+void BackupsDialogTest::index_newestReasonStays()
 {
     TestEnvironment env;
     ListOutput out;
@@ -328,34 +332,78 @@ void BackupsDialogTest::index_firstReasonStays()
         std::filesystem::current_path() / "Restored Configs" / "preferences_2024_01_01_000000.xml";
 
     index.record(copy, backupreason::manual());
+    // The name again, after the clock was set back: a new copy with a reason of its own.
     index.record(copy, backupreason::beforeApply(QStringLiteral("інший.xml")));
     index.record(copy.parent_path() / "b.xml", backupreason::atStart());
-    QCOMPARE(index.reasons(),
-             (QHash<QString, QString>{{"preferences_2024_01_01_000000.xml", "Вручну"},
-                                      {"b.xml", "Під час запуску"}}));
+    QCOMPARE(index.reasons(), (QHash<QString, QString>{{"preferences_2024_01_01_000000.xml",
+                                                        "Перед застосуванням: інший.xml"},
+                                                       {"b.xml", "Під час запуску"}}));
     index.forget(QStringLiteral("b.xml"));
     QCOMPARE(BackupIndex(out.output).reasons(),
-             (QHash<QString, QString>{{"preferences_2024_01_01_000000.xml", "Вручну"}}));
+             (QHash<QString, QString>{
+                 {"preferences_2024_01_01_000000.xml", "Перед застосуванням: інший.xml"}}));
+    QCOMPARE(out.lines, QStringList());
+}
+
+void BackupsDialogTest::index_reasonsOfFilesGoneDroppedWhenListed()
+{
+    TestEnvironment env;
+    ListOutput out;
+    const QString kept = QStringLiteral("preferences_2024_01_01_000000.xml");
+    const QString player = QStringLiteral("мій конфіг.xml");
+    env.writeFile(QStringLiteral("Restored Configs/") + kept, "<a/>");
+    env.writeFile(QStringLiteral("Restored Configs/") + player, "<a/>");
+    writeIndex({{kept, "Вручну"},
+                {player, "Перед відновленням: старий.xml"},
+                {"preferences_2023_01_01_000000.xml", "Вручну"},
+                {"preferences_2023_01_01_000000_start.xml", "Під час запуску"}});
+
+    BackupsDialog dialog(out.output);
+
+    const QHash<QString, QString> remaining{{kept, "Вручну"},
+                                            {player, "Перед відновленням: старий.xml"}};
+    QCOMPARE(BackupIndex(out.output).reasons(), remaining);
+    // Opened again with nothing gone, the index stays as it is.
+    const QByteArray written = readBytes(indexPath());
+    dialog.reload();
+    QCOMPARE(readBytes(indexPath()), written);
+    QCOMPARE(BackupIndex(out.output).reasons(), remaining);
     QCOMPARE(out.lines, QStringList());
 }
 
 void BackupsDialogTest::index_damaged_data()
 {
     QTest::addColumn<QByteArray>("damaged");
-    QTest::newRow("cut short") << QByteArray("{\"copies\": {\"a.xml\": \"Вру");
-    QTest::newRow("empty file") << QByteArray("");
-    QTest::newRow("an array") << QByteArray("[]");
-    QTest::newRow("copies not an object") << QByteArray("{\"copies\": [\"a.xml\"]}");
-    QTest::newRow("no copies") << QByteArray("{\"other\": {}}");
+    QTest::addColumn<QStringList>("older"); // damaged indexes put aside before
+    QTest::addColumn<QString>("aside");
+    const QStringList one = {"backups.json.bad"};
+    QTest::newRow("cut short") << QByteArray("{\"copies\": {\"a.xml\": \"Вру") << one
+                               << "backups.json.bad.1";
+    QTest::newRow("empty file") << QByteArray("") << one << "backups.json.bad.1";
+    QTest::newRow("an array") << QByteArray("[]") << one << "backups.json.bad.1";
+    QTest::newRow("copies not an object")
+        << QByteArray("{\"copies\": [\"a.xml\"]}") << one << "backups.json.bad.1";
+    QTest::newRow("no copies") << QByteArray("{\"other\": {}}") << one << "backups.json.bad.1";
+    QTest::newRow("the first one") << QByteArray("[]") << QStringList() << "backups.json.bad";
+    QTest::newRow("the third one")
+        << QByteArray("[]") << QStringList{"backups.json.bad", "backups.json.bad.1"}
+        << "backups.json.bad.2";
+    QTest::newRow("the first free name")
+        << QByteArray("[]") << QStringList{"backups.json.bad", "backups.json.bad.2"}
+        << "backups.json.bad.1";
 }
 
 void BackupsDialogTest::index_damaged()
 {
     QFETCH(QByteArray, damaged);
+    QFETCH(QStringList, older);
+    QFETCH(QString, aside);
     TestEnvironment env;
     env.writeGameFile(cleanPreferences);
     MainWindow window;
-    env.writeFile(QStringLiteral("User Data/backups.json.bad"), "an older damaged index");
+    for (const QString& name : older)
+        env.writeFile(QStringLiteral("User Data/") + name,
+                      "an older damaged index: " + name.toUtf8());
     env.writeFile(QStringLiteral("User Data/backups.json"), damaged);
     env.writeFile(QStringLiteral("Restored Configs/preferences_2024_01_01_000000.xml"), "<a/>");
     ModalResponder responder;
@@ -364,19 +412,25 @@ void BackupsDialogTest::index_damaged()
         dialog->reject();
     });
     responder.press(QMessageBox::Ok);
+    const QString asidePath = QFileInfo(indexPath()).absolutePath() + QLatin1Char('/') + aside;
 
     openList(window);
-    QCOMPARE(readBytes(indexPath() + QStringLiteral(".bad")), damaged);
+    QVERIFY(QFileInfo::exists(asidePath));
+    QCOMPARE(readBytes(asidePath), damaged);
     QVERIFY(!QFileInfo::exists(indexPath()));
     // Started afresh by the next copy.
     click(window, "createBackupButton");
 
     QCOMPARE(responder.unexpected().size(), 0);
     const QString backupName = responder.seen().last().text.section(QStringLiteral(": "), 1);
-    QCOMPARE(commandLogLines(window),
-             QStringList({openedLine, damagedLine, closedLine, "Створення резервної копії...",
-                          "Резервну копію успішно створено: " + backupName}));
-    QCOMPARE(readBytes(indexPath() + QStringLiteral(".bad")), damaged);
+    QCOMPARE(
+        commandLogLines(window),
+        QStringList({openedLine, damagedLine.arg(aside), closedLine, "Створення резервної копії...",
+                     "Резервну копію успішно створено: " + backupName}));
+    QCOMPARE(readBytes(asidePath), damaged);
+    for (const QString& name : older)
+        QCOMPARE(readBytes(QStringLiteral("User Data/") + name),
+                 "an older damaged index: " + name.toUtf8());
     QCOMPARE(QJsonDocument::fromJson(readBytes(indexPath())).object(),
              (QJsonObject{{"copies", QJsonObject{{backupName, "Вручну"}}}}));
 }
@@ -660,6 +714,55 @@ void BackupsDialogTest::delete_trashThatCannotBeWrittenLeavesTheFile()
     QCOMPARE(tableRows(&dialog).size(), 1);
     QCOMPARE(BackupIndex(out.output).reasons(), (QHash<QString, QString>{{name, "Вручну"}}));
 #endif
+}
+
+// What a tooltip of the table shows when the pointer rests on that cell.
+static QString shownToolTip(QTableWidget* table, int row, int column)
+{
+    const QPoint at = table->visualItemRect(table->item(row, column)).center();
+    QHelpEvent event(QEvent::ToolTip, at, table->viewport()->mapToGlobal(at));
+    QCoreApplication::sendEvent(table->viewport(), &event);
+    QLabel* tip = nullptr;
+    for (QWidget* widget : QApplication::topLevelWidgets())
+        if (widget->objectName() == QLatin1String("qtooltip_label") && widget->isVisible())
+            tip = qobject_cast<QLabel*>(widget);
+    if (!tip)
+        return QStringLiteral("<no tooltip>");
+    const bool rich = tip->textFormat() == Qt::RichText ||
+                      (tip->textFormat() == Qt::AutoText && Qt::mightBeRichText(tip->text()));
+    const QString shown =
+        rich ? QTextDocumentFragment::fromHtml(tip->text()).toPlainText() : tip->text();
+    QToolTip::hideText();
+    return shown;
+}
+
+void BackupsDialogTest::reasons_toolTipShowsTheTextAsText()
+{
+    TestEnvironment env;
+    ListOutput out;
+    // Reasons edited by hand, newest copy first.
+    const QStringList reasons = {"<b>Вручну</b>", "Перед застосуванням: <i>мій</i> & твій.xml",
+                                 "<img src=\"x.png\">", "Вручну", "a &lt; b"};
+    QJsonObject copies;
+    for (int i = 0; i < reasons.size(); ++i) {
+        const QString name = QStringLiteral("preferences_2024_01_0%1_000000.xml").arg(9 - i);
+        env.writeFile(QStringLiteral("Restored Configs/") + name, "<a/>");
+        copies.insert(name, reasons[i]);
+    }
+    writeIndex(copies);
+    BackupsDialog dialog(out.output);
+    dialog.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&dialog));
+    auto* table = dialog.findChild<QTableWidget*>(QStringLiteral("backupsTable"));
+
+    QStringList cells;
+    QStringList tips;
+    for (int r = 0; r < table->rowCount(); ++r) {
+        cells << table->item(r, BackupsDialog::ReasonColumn)->text();
+        tips << shownToolTip(table, r, BackupsDialog::ReasonColumn);
+    }
+    QCOMPARE(cells, reasons);
+    QCOMPARE(tips, reasons);
 }
 
 void BackupsDialogTest::openFolder_handsTheFolderToTheOpener()
