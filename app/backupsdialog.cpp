@@ -64,8 +64,9 @@ public:
 BackupsDialog::BackupsDialog(const CommandOutput& output, QWidget* parent)
     : QDialog(parent), output_(output.withBoxParent(this)), commandOutput_(output),
       folder_(QDir::fromNativeSeparators(QString::fromStdString(pathToUtf8(backupFolder())))),
-      folderOpener_(
-          [](const QString& folder) { QDesktopServices::openUrl(QUrl::fromLocalFile(folder)); })
+      folderOpener_([](const QString& folder) {
+          return QDesktopServices::openUrl(QUrl::fromLocalFile(folder));
+      })
 {
     setWindowTitle(QStringLiteral("Резервні копії"));
     setModal(true);
@@ -155,7 +156,7 @@ BackupsDialog::BackupsDialog(const CommandOutput& output, QWidget* parent)
     reload();
 }
 
-void BackupsDialog::setFolderOpener(std::function<void(const QString&)> opener)
+void BackupsDialog::setFolderOpener(std::function<bool(const QString&)> opener)
 {
     folderOpener_ = std::move(opener);
 }
@@ -263,6 +264,11 @@ void BackupsDialog::deleteSelected()
 void BackupsDialog::openFolder()
 {
     QDir().mkpath(folder_);
-    if (folderOpener_)
-        folderOpener_(folder_);
+    if (!folderOpener_ || folderOpener_(folder_))
+        return;
+    // The path in full, so that the player can go there some other way.
+    const QString text =
+        QStringLiteral("Не вдалося відкрити папку: %1").arg(QDir::toNativeSeparators(folder_));
+    output_.log(text);
+    output_.box(QStringLiteral("Резервні копії"), text, true);
 }

@@ -32,8 +32,9 @@ public:
 
     explicit BackupsDialog(const CommandOutput& output, QWidget* parent = nullptr);
 
-    // How "Відкрити папку" shows the folder; the system's file manager unless replaced.
-    void setFolderOpener(std::function<void(const QString& folder)> opener);
+    // How "Відкрити папку" shows the folder: true when it could. The system's file manager unless
+    // replaced.
+    void setFolderOpener(std::function<bool(const QString& folder)> opener);
 
     // Reads the folder and the index again.
     void reload();
@@ -50,7 +51,7 @@ private:
     CommandOutput output_;
     CommandOutput commandOutput_;
     QString folder_;
-    std::function<void(const QString&)> folderOpener_;
+    std::function<bool(const QString&)> folderOpener_;
     QTableWidget* backupsTable;
     QLabel* emptyLabel;
     QPushButton* compareBackupButton;

@@ -61,6 +61,7 @@ private slots:
     void delete_movesToTheTrash();
     void delete_trashThatCannotBeWrittenLeavesTheFile();
     void reasons_toolTipShowsTheTextAsText();
+    void openFolder_handsTheFolderToTheOpener_data();
     void openFolder_handsTheFolderToTheOpener();
     void settings_storedAtOnce();
 };
@@ -765,19 +766,45 @@ void BackupsDialogTest::reasons_toolTipShowsTheTextAsText()
     QCOMPARE(tips, reasons);
 }
 
+void BackupsDialogTest::openFolder_handsTheFolderToTheOpener_data()
+{
+    QTest::addColumn<bool>("opens");
+    QTest::newRow("opened") << true;
+    QTest::newRow("the system cannot open it") << false;
+}
+
 void BackupsDialogTest::openFolder_handsTheFolderToTheOpener()
 {
+    QFETCH(bool, opens);
     TestEnvironment env;
     ListOutput out;
     BackupsDialog dialog(out.output);
     QStringList opened;
-    dialog.setFolderOpener([&opened](const QString& folder) { opened << folder; });
+    dialog.setFolderOpener([&opened, opens](const QString& folder) {
+        opened << folder;
+        return opens;
+    });
     QVERIFY(button(&dialog, "openFolderButton")->isEnabled());
+    ModalResponder responder;
+    if (!opens)
+        responder.press(QMessageBox::Ok);
 
     button(&dialog, "openFolderButton")->click();
 
     QCOMPARE(opened, QStringList{restoredConfigs()});
     QVERIFY(QFileInfo(restoredConfigs()).isDir());
+    QCOMPARE(responder.unexpected().size(), 0);
+    QCOMPARE(responder.pendingSteps(), 0);
+    if (opens) {
+        QCOMPARE(responder.seen().size(), 0);
+        QCOMPARE(out.lines, QStringList());
+        return;
+    }
+    const QString line =
+        QStringLiteral("Не вдалося відкрити папку: ") + QDir::toNativeSeparators(restoredConfigs());
+    QCOMPARE(boxesSeen(responder), QStringList{"warning|Резервні копії"});
+    QCOMPARE(responder.seen().first().text, line);
+    QCOMPARE(out.lines, QStringList{line});
 }
 
 void BackupsDialogTest::settings_storedAtOnce()
