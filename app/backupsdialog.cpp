@@ -24,24 +24,90 @@
 #include <QTextDocument>
 #include <QUrl>
 #include <QVBoxLayout>
+#include <algorithm>
 #include <utility>
 #include <vector>
 
 namespace {
 
+// A row's date and size are written digit by digit: through QString::asprintf and
+// QString::number, a full folder's took longer than putting all its rows into the table.
+
+bool fits(int value, int limit)
+{
+    return value >= 0 && value < limit;
+}
+
+// Writes value with count digits, leading zeros included, and moves out past them.
+void putDigits(QChar*& out, long long value, int count)
+{
+    for (int i = count - 1; i >= 0; --i) {
+        out[i] = QChar(u'0' + static_cast<int>(value % 10));
+        value /= 10;
+    }
+    out += count;
+}
+
+// DD.MM.YYYY hh:mm:ss
 QString timeText(const LocalStamp& stamp)
 {
-    return QString::asprintf("%02d.%02d.%04d %02d:%02d:%02d", stamp.day, stamp.month, stamp.year,
-                             stamp.hour, stamp.minute, stamp.second);
+    if (!fits(stamp.day, 100) || !fits(stamp.month, 100) || !fits(stamp.year, 10000) ||
+        !fits(stamp.hour, 100) || !fits(stamp.minute, 100) || !fits(stamp.second, 100))
+        return QString::asprintf("%02d.%02d.%04d %02d:%02d:%02d", stamp.day, stamp.month,
+                                 stamp.year, stamp.hour, stamp.minute, stamp.second);
+    QString text(19, Qt::Uninitialized);
+    QChar* out = text.data();
+    const auto put = [&out](int value, int count, char16_t after) {
+        putDigits(out, value, count);
+        if (after)
+            *out++ = QChar(after);
+    };
+    put(stamp.day, 2, u'.');
+    put(stamp.month, 2, u'.');
+    put(stamp.year, 4, u' ');
+    put(stamp.hour, 2, u':');
+    put(stamp.minute, 2, u':');
+    put(stamp.second, 2, 0);
+    return text;
 }
 
+// Kibibytes with one decimal, a half rounded up, as QString::number(bytes / 1024.0, 'f', 1) gives
+// them.
 QString sizeText(qint64 bytes)
 {
-    return QString::number(static_cast<double>(bytes) / 1024.0, 'f', 1) + QStringLiteral(" КБ");
+    const QString unit = QStringLiteral(" КБ");
+    // Far beyond any copy; the sum below stays within 64 bits.
+    if (bytes < 0 || bytes > (Q_INT64_C(1) << 50))
+        return QString::number(static_cast<double>(bytes) / 1024.0, 'f', 1) + unit;
+    const qint64 tenths = (bytes * 10 + 512) / 1024;
+    int digits = 1;
+    for (qint64 whole = tenths / 10; whole >= 10; whole /= 10)
+        ++digits;
+    QString text(digits + 2 + unit.size(), Qt::Uninitialized);
+    QChar* out = text.data();
+    putDigits(out, tenths / 10, digits);
+    *out++ = QLatin1Char('.');
+    putDigits(out, tenths % 10, 1);
+    std::copy(unit.cbegin(), unit.cend(), out);
+    return text;
 }
 
+// The size, right-aligned without storing the alignment in each item.
+class SizeItem : public QTableWidgetItem
+{
+public:
+    using QTableWidgetItem::QTableWidgetItem;
+
+    QVariant data(int role) const override
+    {
+        if (role == Qt::TextAlignmentRole)
+            return static_cast<int>(Qt::AlignRight | Qt::AlignVCenter);
+        return QTableWidgetItem::data(role);
+    }
+};
+
 // A long reason is cut at the column's edge; the whole of it shows on hovering, as text: a reason
-// edited by hand that looks like markup is not rendered as such.
+// edited by hand that looks like markup is not rendered as such. Made when asked, not per row.
 class ReasonItem : public QTableWidgetItem
 {
 public:
@@ -182,9 +248,7 @@ void BackupsDialog::reload()
         backupsTable->setItem(r, ReasonColumn,
                               new ReasonItem(reason != reasons.constEnd() ? *reason : unknown));
         backupsTable->setItem(r, FileColumn, new QTableWidgetItem(name));
-        auto* size = new QTableWidgetItem(sizeText(static_cast<qint64>(row.size)));
-        size->setTextAlignment(Qt::AlignRight | Qt::AlignVCenter);
-        backupsTable->setItem(r, SizeColumn, size);
+        backupsTable->setItem(r, SizeColumn, new SizeItem(sizeText(static_cast<qint64>(row.size))));
     }
     backupsTable->setUpdatesEnabled(true);
     emptyLabel->setVisible(rows.empty());

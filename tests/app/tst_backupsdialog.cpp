@@ -45,6 +45,8 @@ private slots:
     void init();
 
     void list_showsOwnNamesByTheirTimeNewestFirst();
+    void list_timeAndSizeTexts_data();
+    void list_timeAndSizeTexts();
     void list_emptyFolder_data();
     void list_emptyFolder();
     void list_selectionEnablesTheButtons();
@@ -213,6 +215,45 @@ void BackupsDialogTest::list_showsOwnNamesByTheirTimeNewestFirst()
     QCOMPARE(out.lines, QStringList());
     // Reading the list writes nothing.
     QVERIFY(!QFileInfo::exists(indexPath() + QStringLiteral(".bad")));
+}
+
+void BackupsDialogTest::list_timeAndSizeTexts_data()
+{
+    QTest::addColumn<QString>("stamp"); // of the copy's name
+    QTest::addColumn<int>("bytes");
+    QTest::addColumn<QString>("time");
+    QTest::addColumn<QString>("size");
+    QTest::newRow("a half rounds up") << "2024_03_01_235959" << 256 << "01.03.2024 23:59:59"
+                                      << "0.3 КБ";
+    QTest::newRow("just below a half") << "2024_12_31_000000" << 51 << "31.12.2024 00:00:00"
+                                       << "0.0 КБ";
+    QTest::newRow("just above a half") << "2024_12_31_000000" << 52 << "31.12.2024 00:00:00"
+                                       << "0.1 КБ";
+    QTest::newRow("below ten") << "1999_01_02_030405" << 10188 << "02.01.1999 03:04:05"
+                               << "9.9 КБ";
+    QTest::newRow("rounded up to ten") << "0001_01_01_000000" << 10189 << "01.01.0001 00:00:00"
+                                       << "10.0 КБ";
+    QTest::newRow("thousands") << "9999_12_31_235959" << 12345678 << "31.12.9999 23:59:59"
+                               << "12056.3 КБ";
+}
+
+void BackupsDialogTest::list_timeAndSizeTexts()
+{
+    QFETCH(QString, stamp);
+    QFETCH(int, bytes);
+    QFETCH(QString, time);
+    QFETCH(QString, size);
+    TestEnvironment env;
+    ListOutput out;
+    const QString name = QStringLiteral("preferences_%1.xml").arg(stamp);
+    env.writeFile(QStringLiteral("Restored Configs/") + name, QByteArray(bytes, 'x'));
+
+    BackupsDialog dialog(out.output);
+
+    QCOMPARE(tableRows(&dialog), QList<QStringList>({{time, "—", name, size}}));
+    const QTableWidgetItem* sizeItem =
+        dialog.findChild<QTableWidget*>("backupsTable")->item(0, BackupsDialog::SizeColumn);
+    QCOMPARE(sizeItem->textAlignment(), int(Qt::AlignRight | Qt::AlignVCenter));
 }
 
 void BackupsDialogTest::list_emptyFolder_data()
