@@ -41,6 +41,7 @@ MainWindow::MainWindow(QWidget* parent)
       gameChangesNote_(new GameChangesNote(this))
 {
     ui->setupUi(this);
+    keepLogAtItsEnd();
     setWindowTitle(QStringLiteral("Tarnwick by Feldane"));
     setWindowIcon(QIcon(QStringLiteral(":/tarnwick")));
 
@@ -131,6 +132,20 @@ void MainWindow::setupConnections()
         connect(ui->aiChatButton, &QPushButton::clicked, this, &MainWindow::onAIChatButtonClicked);
     else
         qWarning("setupConnections: ui->aiChatButton is null!");
+}
+
+// The log keeps its newest line in view when it gets shorter (the note above it appears, the window
+// is made smaller), unless the player has scrolled back to read.
+void MainWindow::keepLogAtItsEnd()
+{
+    QScrollBar* scrollBar = ui->outputLogArea->verticalScrollBar();
+    connect(scrollBar, &QScrollBar::valueChanged, this,
+            [this, scrollBar](int value) { logAtItsEnd_ = value == scrollBar->maximum(); });
+    // Sent before the value is fitted into the new range.
+    connect(scrollBar, &QScrollBar::rangeChanged, this, [this, scrollBar](int, int maximum) {
+        if (logAtItsEnd_)
+            scrollBar->setValue(maximum);
+    });
 }
 
 void MainWindow::appendLog(const QString& message)

@@ -84,6 +84,7 @@ private:
     // Shrinks the window, down to its minimum, and moves it until its frame is inside the screen's
     // free area, as a large display scale needs.
     void fitIntoScreen();
+    void keepLogAtItsEnd();
     void appendLog(const QString& message);
     // Opens a modal dialog, logging its opening and its closing; prepare, when given, sees the
     // dialog before it runs.
@@ -106,6 +107,8 @@ private:
     // Set while checkGameChanges() runs for a change the watch saw.
     bool changedOutside_ = false;
     bool fittedIntoScreen_ = false;
+    // Whether the log shows its newest line.
+    bool logAtItsEnd_ = true;
 
     friend class MainWindowTest;
 };

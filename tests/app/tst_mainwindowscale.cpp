@@ -9,6 +9,7 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QScreen>
+#include <QScrollBar>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -24,6 +25,7 @@ private slots:
     void firstShow_fitsTheScreen();
     void minimumSize_fitsASmallLaptopAt125();
     void enlarging_growsTheLogAreaOnly();
+    void shrinking_keepsTheNewestLogLineInView();
 };
 
 // Where each named widget shown in the central area is, in that area's coordinates.
@@ -135,6 +137,33 @@ void MainWindowScaleTest::enlarging_growsTheLogAreaOnly()
         if (besideLog && name != QLatin1String("label"))
             QVERIFY2(is == was.translated(added.width(), 0), qPrintable(name));
     }
+}
+
+// Made smaller, the log still shows its newest line; one the player scrolled back to read stays
+// where it is.
+void MainWindowScaleTest::shrinking_keepsTheNewestLogLineInView()
+{
+    TestEnvironment env;
+    MainWindow window;
+    showAndWait(window);
+    auto* logArea = window.findChild<QPlainTextEdit*>(QStringLiteral("outputLogArea"));
+    QScrollBar* scrollBar = logArea->verticalScrollBar();
+    for (int i = 0; i < 40; ++i)
+        logArea->appendPlainText(QStringLiteral("рядок %1").arg(i));
+    scrollBar->setValue(scrollBar->maximum());
+    const QSize large = window.size();
+
+    window.resize(window.minimumSize());
+    QTRY_VERIFY(logArea->height() < 150);
+    const int shorterMaximum = scrollBar->maximum();
+    QVERIFY(shorterMaximum > 0);
+    QCOMPARE(scrollBar->value(), shorterMaximum);
+
+    window.resize(large);
+    scrollBar->setValue(2);
+    window.resize(window.minimumSize());
+    QTRY_COMPARE(scrollBar->maximum(), shorterMaximum);
+    QCOMPARE(scrollBar->value(), 2);
 }
 
 int main(int argc, char* argv[])
