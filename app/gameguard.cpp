@@ -2,10 +2,9 @@
 
 #include "app/commandoutput.h"
 #include "storage/gameprocesses.h"
+#include "validation/plainmessagebox.h"
 
-#include <QMessageBox>
 #include <QProgressDialog>
-#include <QPushButton>
 #include <QTimer>
 #include <exception>
 
@@ -23,27 +22,20 @@ bool gameRunning()
     }
 }
 
-enum class Answer
+// True when the player chooses to wait for the game to close.
+bool playerWaitsForTheGame(QWidget* parent)
 {
-    Wait,
-    Cancel,
-};
-
-Answer askToCloseTheGame(QWidget* parent)
-{
-    QMessageBox box(QMessageBox::Warning, QStringLiteral("Гра запущена"),
-                    QStringLiteral("World of Tanks зараз запущено. Під час виходу гра записує свої "
-                                   "налаштування у файл і перезапише зміни, внесені зараз. "
-                                   "Закрийте гру, і Tarnwick продовжить."),
-                    QMessageBox::NoButton, parent);
-    box.setTextFormat(Qt::PlainText);
-    QPushButton* wait =
-        box.addButton(QStringLiteral("Продовжити після виходу з гри"), QMessageBox::AcceptRole);
-    QPushButton* cancel = box.addButton(QStringLiteral("Скасувати"), QMessageBox::RejectRole);
-    box.setDefaultButton(cancel);
-    box.setEscapeButton(cancel);
-    box.exec();
-    return box.clickedButton() == wait ? Answer::Wait : Answer::Cancel;
+    const int wait = 0;
+    const int cancel = 1;
+    const int chosen = askPlainChoice(
+        parent, QMessageBox::Warning, QStringLiteral("Гра запущена"),
+        QStringLiteral("World of Tanks зараз запущено. Під час виходу гра записує свої "
+                       "налаштування у файл і перезапише зміни, внесені зараз. "
+                       "Закрийте гру, і Tarnwick продовжить."),
+        {{QStringLiteral("Продовжити після виходу з гри"), QMessageBox::AcceptRole},
+         {QStringLiteral("Скасувати"), QMessageBox::RejectRole}},
+        cancel, cancel);
+    return chosen == wait;
 }
 
 // Waits, checking once a second, until no game process is left; false when the player cancels.
@@ -80,7 +72,7 @@ bool gameClosedBeforeChange(const CommandOutput& output, const std::string& oper
 {
     if (!gameRunning())
         return true;
-    if (askToCloseTheGame(output.boxParent()) == Answer::Wait) {
+    if (playerWaitsForTheGame(output.boxParent())) {
         output.log(QStringLiteral("Очікування виходу з гри..."));
         if (waitForTheGameToClose(output.boxParent())) {
             output.log(QStringLiteral("Гру закрито."));

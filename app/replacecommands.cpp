@@ -13,10 +13,10 @@
 #include "storage/pathtext.h"
 #include "storage/restorepoint.h"
 #include "validation/filevalidator.h"
+#include "validation/plainmessagebox.h"
 
 #include <QFileInfo>
 #include <QMessageBox>
-#include <QPushButton>
 #include <exception>
 #include <filesystem>
 #include <functional>
@@ -205,24 +205,22 @@ bool askToReplaceWholeFile(const CommandOutput& output, const QString& chosen, b
     if (!lacks)
         return true;
 
-    QMessageBox box(QMessageBox::Question, QStringLiteral("Конфіг без особистих даних"),
-                    QStringLiteral("У «%1» немає частини даних, які є у файлі гри (збережений "
-                                   "логін, дані облікових записів, прив'язки клавіш тощо): заміна "
-                                   "всього файлу їх видалить. Перенести лише налаштування?")
-                        .arg(QFileInfo(chosen).fileName()),
-                    QMessageBox::NoButton, output.boxParent());
-    box.setTextFormat(Qt::PlainText);
-    QPushButton* take =
-        box.addButton(QStringLiteral("Перенести налаштування"), QMessageBox::AcceptRole);
-    QPushButton* replace =
-        box.addButton(QStringLiteral("Замінити весь файл"), QMessageBox::DestructiveRole);
-    QPushButton* cancel = box.addButton(QStringLiteral("Скасувати"), QMessageBox::RejectRole);
-    box.setDefaultButton(take);
-    box.setEscapeButton(cancel);
-    box.exec();
-    if (box.clickedButton() == replace)
+    const int take = 0;
+    const int replace = 1;
+    const int cancel = 2;
+    const int answer = askPlainChoice(
+        output.boxParent(), QMessageBox::Question, QStringLiteral("Конфіг без особистих даних"),
+        QStringLiteral("У «%1» немає частини даних, які є у файлі гри (збережений логін, дані "
+                       "облікових записів, прив'язки клавіш тощо): заміна всього файлу їх "
+                       "видалить. Перенести лише налаштування?")
+            .arg(QFileInfo(chosen).fileName()),
+        {{QStringLiteral("Перенести налаштування"), QMessageBox::AcceptRole},
+         {QStringLiteral("Замінити весь файл"), QMessageBox::DestructiveRole},
+         {QStringLiteral("Скасувати"), QMessageBox::RejectRole}},
+        take, cancel);
+    if (answer == replace)
         return true;
-    if (box.clickedButton() == take) {
+    if (answer == take) {
         takeSettings = true;
         return false;
     }
