@@ -1,7 +1,7 @@
 #include "app/backupcommand.h"
 
-#include "app/backupindex.h"
-#include "app/commandoutput.h"
+#include "gamefile/backupindex.h"
+#include "gamefile/commandoutput.h"
 #include "storage/backupmanager.h"
 #include "storage/pathtext.h"
 

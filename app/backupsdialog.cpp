@@ -1,9 +1,9 @@
 #include "app/backupsdialog.h"
 
-#include "app/backupindex.h"
+#include "gamefile/backupindex.h"
 #include "app/comparecommand.h"
 #include "app/replacecommands.h"
-#include "app/startupcopysettings.h"
+#include "gamefile/startupcopysettings.h"
 #include "storage/pathtext.h"
 #include "storage/restorepoint.h"
 #include "validation/plainmessagebox.h"

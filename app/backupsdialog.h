@@ -1,6 +1,6 @@
 #pragma once
 
-#include "app/commandoutput.h"
+#include "gamefile/commandoutput.h"
 
 #include <QDialog>
 #include <QString>

@@ -1,9 +1,8 @@
 #include "app/comparecommand.h"
 
-#include "app/backupindex.h"
-#include "app/commandoutput.h"
+#include "gamefile/backupindex.h"
+#include "gamefile/commandoutput.h"
 #include "app/filechooser.h"
-#include "app/gameguard.h"
 #include "app/replacecommands.h"
 #include "assistant/aichatsession.h"
 #include "storage/appinitializer.h"
@@ -133,12 +132,8 @@ ComparisonOutcome compareWithGameConfig(const CommandOutput& output, const QStri
     ComparisonOutcome outcome;
     if (result == ConfigCompareDialog::TransferRequested && !checked.empty()) {
         // The game's exit may change a chosen row; the transfer reads the file again and says so.
-        if (!gameClosedBeforeChange(output, "MainWindow::TransferSettings"))
-            return outcome;
-        outcome.transfer = transferSettings(output, editor, gameFile, name, checked);
-        const fs::path& restorePoint = outcome.transfer->replacement.restorePoint;
-        if (!restorePoint.empty())
-            BackupIndex(output).record(restorePoint, backupreason::beforeTransfer(name));
+        outcome.transfer = transferSettings(output, editor, gameFile, name, checked,
+                                            backupreason::beforeTransfer(name));
         if (outcome.transfer->transferred)
             outcome.action = ComparisonOutcome::Action::TransferredSettings;
     } else if (result == QDialog::Accepted) {

@@ -1,31 +1,37 @@
 #include "app/editcommand.h"
 
-#include "app/commandoutput.h"
+#include "gamefile/commandoutput.h"
 #include "app/filechooser.h"
 #include "editor/configeditdialog.h"
 #include "storage/appinitializer.h"
+#include "gamefile/backupindex.h"
+#include "gamefile/gamefiledoor.h"
 #include "storage/configeditor.h"
+#include "storage/gamepaths.h"
 #include "storage/pathtext.h"
 #include "validation/filevalidator.h"
 
 #include <QFileInfo>
 #include <exception>
 #include <filesystem>
+#include <map>
 #include <optional>
 #include <string>
+#include <vector>
 
 namespace {
 
 const char* const operation = "MainWindow::EditConfig";
 const char* const fileSystemPrefix = "Помилка файлової системи при редагуванні конфігу: ";
+const char* const saveOperation = "ConfigEditor::saveFilteredSettings";
 
-// The player's edits, empty when there is nothing to save (reported).
+// The player's edits of the settings shown, empty when there is nothing to save (reported).
 std::optional<FilteredSettings> editedSettings(const CommandOutput& output,
                                                const std::filesystem::path& configFile,
-                                               const QString& name)
+                                               const QString& name, FilteredSettings& settings)
 {
     const std::string nameUtf8 = name.toStdString();
-    const FilteredSettings settings = ConfigEditor().getFilteredSettings(configFile);
+    settings = ConfigEditor().getFilteredSettings(configFile);
     if (settings.empty()) {
         output.box(QStringLiteral("Редагування"),
                    QStringLiteral("Не знайдено відомих налаштувань для редагування у файлі ") +
@@ -45,6 +51,80 @@ std::optional<FilteredSettings> editedSettings(const CommandOutput& output,
     }
     output.log(QStringLiteral("Збереження змін після редагування..."));
     return dialog.getEditedSettings();
+}
+
+QString savedText(const QString& name)
+{
+    return QStringLiteral("Зміни у файлі '") + name + QStringLiteral("' успішно збережено.");
+}
+
+QString saveFailedText()
+{
+    return QStringLiteral("Помилка збереження змін у файл '%1': %2");
+}
+
+void saveIntoConfig(const CommandOutput& output, const std::filesystem::path& configFile,
+                    const QString& name, const FilteredSettings& edited)
+{
+    try {
+        ConfigEditor().saveFilteredSettings(configFile, edited);
+        output.log(savedText(name));
+        output.box(QStringLiteral("Редагування"), QStringLiteral("Зміни успішно збережено."),
+                   false);
+        output.record(saveOperation, true, name.toStdString());
+    } catch (const std::exception& error) {
+        output.report(QStringLiteral("Помилка збереження"),
+                      saveFailedText().arg(name, QString::fromUtf8(error.what())), false,
+                      saveOperation, error.what());
+    }
+}
+
+// The values the player changed, setting by setting: the dialog keeps the shape it was given.
+std::vector<ConfigEditor::SettingChange> changesMade(const FilteredSettings& shown,
+                                                     const FilteredSettings& edited)
+{
+    std::vector<ConfigEditor::SettingChange> changes;
+    for (const auto& [category, pairs] : edited) {
+        const auto before = shown.find(category);
+        std::map<std::string, std::size_t> seen;
+        for (std::size_t i = 0; i < pairs.size(); ++i) {
+            const auto& [key, value] = pairs[i];
+            const std::size_t occurrence = seen[key]++;
+            if (before == shown.end() || i >= before->second.size() ||
+                before->second[i] != pairs[i])
+                changes.push_back({category, key, occurrence, value});
+        }
+    }
+    return changes;
+}
+
+// The game's own file is written the one way into it: the game waited for, a restore point, and
+// only the values the player changed written onto the file as it is then, so that a setting the
+// game changed meanwhile and the player left alone stays the game's.
+void saveIntoGameFile(const CommandOutput& output, const std::filesystem::path& gameFile,
+                      const QString& name, const FilteredSettings& shown,
+                      const FilteredSettings& edited)
+{
+    const std::vector<ConfigEditor::SettingChange> changes = changesMade(shown, edited);
+    GameFileChange change;
+    change.texts.operation = saveOperation;
+    change.texts.failureTitle = QStringLiteral("Помилка збереження");
+    change.texts.failureText = saveFailedText().arg(name, QStringLiteral("%1"));
+    change.texts.successText = savedText(name);
+    change.texts.successDetails = name.toStdString();
+    change.texts.changedText = QStringLiteral(
+        "Файл налаштувань гри змінився під час редагування. Відкрийте редагування ще раз.");
+    change.reason = backupreason::beforeEdit();
+    change.fileSystemPrefix = fileSystemPrefix;
+    change.unknownFailure = "Невідома помилка під час збереження змін.";
+    change.makeBytes = [&gameFile, &changes](const std::optional<std::string>& bytes) {
+        if (!bytes)
+            return NewGameFileBytes{{}, "Game settings file is gone"};
+        return NewGameFileBytes{ConfigEditor().withChangedSettings(gameFile, *bytes, changes), {}};
+    };
+    if (changeGameFile(output, change).replaced)
+        output.box(QStringLiteral("Редагування"), QStringLiteral("Зміни успішно збережено."),
+                   false);
 }
 
 } // namespace
@@ -96,9 +176,10 @@ void editUserConfig(const CommandOutput& output)
         return;
     }
 
+    FilteredSettings shown;
     std::optional<FilteredSettings> edited;
     try {
-        edited = editedSettings(output, configFile, name);
+        edited = editedSettings(output, configFile, name, shown);
     } catch (const std::exception& error) {
         reportPreparationFailure(error.what());
         return;
@@ -106,17 +187,8 @@ void editUserConfig(const CommandOutput& output)
     if (!edited)
         return;
 
-    try {
-        ConfigEditor().saveFilteredSettings(configFile, *edited);
-        output.log(QStringLiteral("Зміни у файлі '") + name +
-                   QStringLiteral("' успішно збережено."));
-        output.box(QStringLiteral("Редагування"), QStringLiteral("Зміни успішно збережено."),
-                   false);
-        output.record("ConfigEditor::saveFilteredSettings", true, nameUtf8);
-    } catch (const std::exception& error) {
-        output.report(QStringLiteral("Помилка збереження"),
-                      QStringLiteral("Помилка збереження змін у файл '%1': %2")
-                          .arg(name, QString::fromUtf8(error.what())),
-                      false, "ConfigEditor::saveFilteredSettings", error.what());
-    }
+    if (isGamePreferencesFile(configFile))
+        saveIntoGameFile(output, configFile, name, shown, *edited);
+    else
+        saveIntoConfig(output, configFile, name, *edited);
 }

@@ -20,9 +20,12 @@ QString startIn(const fs::path& place, const fs::path& folder)
 
 } // namespace
 
-QString chooseXmlFileIn(QWidget* parent, const fs::path& folder, const QString& caption)
+QString chooseXmlFileIn(QWidget* parent, const fs::path& folder, const QString& caption,
+                        bool offerAnyFile)
 {
-    return QFileDialog::getOpenFileName(parent, caption, startIn(folder, folder), xmlFilter);
+    return QFileDialog::getOpenFileName(
+        parent, caption, startIn(folder, folder),
+        offerAnyFile ? xmlFilter + QStringLiteral(";;All files (*)") : xmlFilter);
 }
 
 QString chooseNewXmlFileIn(QWidget* parent, const fs::path& folder, const QString& suggestedName,

@@ -6,9 +6,10 @@
 class QWidget;
 
 // The player's pick of an XML file in folder, which is made when missing; empty when cancelled.
-// Throws std::filesystem::filesystem_error when the folder cannot be made.
+// With offerAnyFile the chooser can also show files of any name. Throws
+// std::filesystem::filesystem_error when the folder cannot be made.
 QString chooseXmlFileIn(QWidget* parent, const std::filesystem::path& folder,
-                        const QString& caption);
+                        const QString& caption, bool offerAnyFile = false);
 
 // The same for a file to write, offered as suggestedName in folder.
 QString chooseNewXmlFileIn(QWidget* parent, const std::filesystem::path& folder,

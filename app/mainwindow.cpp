@@ -4,13 +4,14 @@
 #include "app/backupsdialog.h"
 #include "app/comparecommand.h"
 #include "app/editcommand.h"
-#include "app/gamechanges.h"
-#include "app/gamefilewatch.h"
+#include "app/gamechangesnote.h"
+#include "gamefile/gamechanges.h"
+#include "gamefile/gamefilewatch.h"
 #include "app/helpdialog.h"
 #include "app/nicknamecommands.h"
 #include "app/replacecommands.h"
 #include "app/settingsexport.h"
-#include "app/startupcopy.h"
+#include "gamefile/startupcopy.h"
 #include "app/validatecommand.h"
 #include "app/viewcommand.h"
 #include "assistant/aichatdialog.h"
@@ -221,17 +222,18 @@ void MainWindow::checkGameChanges()
             gameFileWatch_ = new GameFileWatch(gamePreferencesPath(), this);
             connect(gameFileWatch_, &GameFileWatch::changed, this, &MainWindow::onGameFileChanged);
         } catch (const std::exception& error) {
-            // Without the game's folder there is nothing to watch.
+            // Without APPDATA there is nothing to watch.
             qWarning("checkGameChanges: %s", error.what());
         }
     }
     const int count = countGameChanges(output_);
+    const auto when = changedOutside_ ? GameChangesNote::WhileRunning : GameChangesNote::SinceLastRun;
     if (count > 0) {
         if (changedOutside_)
             appendLog(QStringLiteral("Файл налаштувань гри змінено поза Tarnwick."));
-        appendLog(GameChangesNote::text(count));
+        appendLog(GameChangesNote::text(count, when));
     }
-    gameChangesNote_->showCount(count);
+    gameChangesNote_->showCount(count, when);
 }
 
 void MainWindow::onGameFileChanged()
@@ -245,7 +247,7 @@ void MainWindow::onReviewGameChangesClicked()
 {
     reviewGameChanges(output_);
     // Taken settings rewrote the record of the last ones; a closed comparison leaves the note.
-    gameChangesNote_->showCount(countGameChanges(output_));
+    gameChangesNote_->showCount(countGameChanges(output_), gameChangesNote_->when());
 }
 
 void MainWindow::onDismissGameChangesClicked()
@@ -262,11 +264,6 @@ void MainWindow::onCreateBackupClicked()
 void MainWindow::onRestoreBackupClicked()
 {
     chooseAndRestoreBackup(output_);
-}
-
-bool MainWindow::restoreBackupFile(const QString& chosen)
-{
-    return ::restoreBackupFile(output_, chosen);
 }
 
 void MainWindow::onSetUsernameClicked()
@@ -340,16 +337,6 @@ void MainWindow::onAIChatButtonClicked()
 void MainWindow::onAIProposalReady(const QString& filePath)
 {
     reviewAIProposal(output_, aiChat_, filePath);
-}
-
-void MainWindow::reportAIProposalApplied()
-{
-    aiChat_.markProposalApplied();
-}
-
-void MainWindow::reportAIProposalTransferred(int count)
-{
-    aiChat_.markProposalTransferred(count);
 }
 
 void MainWindow::setupSettingsMenu()

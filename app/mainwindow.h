@@ -1,6 +1,6 @@
 #pragma once
 
-#include "app/commandoutput.h"
+#include "gamefile/commandoutput.h"
 #include "assistant/aichatsession.h"
 #include "storage/logger.h"
 
@@ -26,15 +26,6 @@ class MainWindow : public QMainWindow
 public:
     explicit MainWindow(QWidget* parent = nullptr);
     ~MainWindow() override;
-
-    // The restore command from its announcement on, for a backup the user has chosen. True when
-    // the game's file was replaced.
-    bool restoreBackupFile(const QString& chosen);
-
-    // Tell the AI chat that its proposal, opened from its review, reached the game: applied as a
-    // whole file, or count of its settings taken over from the comparison.
-    void reportAIProposalApplied();
-    void reportAIProposalTransferred(int count);
 
 public slots:
     // Keeps a copy of the game's file when it changed since the newest copy, and thins out the

@@ -1,6 +1,6 @@
 #include "app/nicknamecommands.h"
 
-#include "app/commandoutput.h"
+#include "gamefile/commandoutput.h"
 #include "storage/profilemanager.h"
 
 #include <QInputDialog>

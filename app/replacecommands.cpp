@@ -1,17 +1,16 @@
 #include "app/replacecommands.h"
 
-#include "app/backupindex.h"
-#include "app/commandoutput.h"
+#include "gamefile/backupindex.h"
+#include "gamefile/commandoutput.h"
 #include "app/comparecommand.h"
 #include "app/filechooser.h"
-#include "app/gamefilereplacement.h"
-#include "app/gameguard.h"
+#include "gamefile/gamefiledoor.h"
 #include "storage/appinitializer.h"
-#include "storage/backupmanager.h"
 #include "storage/configmanager.h"
 #include "storage/gamedata.h"
 #include "storage/pathtext.h"
 #include "storage/restorepoint.h"
+#include "storage/safewrite.h"
 #include "validation/filevalidator.h"
 #include "validation/plainmessagebox.h"
 
@@ -20,6 +19,8 @@
 #include <exception>
 #include <filesystem>
 #include <functional>
+#include <optional>
+#include <stdexcept>
 #include <string>
 
 namespace fs = std::filesystem;
@@ -43,7 +44,12 @@ struct WholeFileCommand
     std::string gateFailedDetails;
     QString gatePassedLine;
     ReplacementTexts replacement; // successText with %1 for the file's name
-    std::function<ReplaceOutcome(const fs::path&)> replace;
+    // The source's own check before anything is asked of the game's file, which may show its
+    // result; throws std::runtime_error with the user's text to refuse. None when empty.
+    std::function<void(const fs::path&)> checkSource;
+    // The text when the chosen file is gone by the time it is read.
+    const char* sourceMissing;
+    const char* unknownFailure;
     QString (*reason)(const QString& file);
     // Whether a file without the game file's other data needs the player's word first.
     bool asksAboutSettingsOnly = false;
@@ -70,7 +76,8 @@ const WholeFileCommand& applyCommand()
         c.replacement.failureText = QStringLiteral("Помилка застосування конфігу: %1");
         c.replacement.successText = QStringLiteral("Конфіг '%1' успішно застосовано до гри.");
         c.replacement.successTitle = QStringLiteral("Застосування конфігу");
-        c.replace = [](const fs::path& file) { return ConfigManager().applyConfig(file); };
+        c.sourceMissing = "Обраний файл конфігурації користувача не знайдено: ";
+        c.unknownFailure = "Невідома помилка під час застосування конфігу.";
         c.reason = backupreason::beforeApply;
         c.asksAboutSettingsOnly = true;
         return c;
@@ -99,7 +106,14 @@ const WholeFileCommand& restoreCommand()
         c.replacement.failureText = QStringLiteral("Помилка відновлення з копії: %1");
         c.replacement.successText = QStringLiteral("Конфігурацію успішно відновлено з: %1");
         c.replacement.successTitle = QStringLiteral("Відновлення завершено");
-        c.replace = [](const fs::path& file) { return BackupManager().restoreBackup(file); };
+        c.checkSource = [](const fs::path& file) {
+            if (!FileValidator().validateBeforeAction(
+                    file, "Відновлення з резервної копії (перевірка джерела)", true))
+                throw std::runtime_error(
+                    "Перевірка файлу-джерела перед відновленням не пройдена або скасована.");
+        };
+        c.sourceMissing = "Обраний файл резервної копії не знайдено: ";
+        c.unknownFailure = "Невідома помилка під час відновлення з копії.";
         c.reason = backupreason::beforeRestore;
         return c;
     }();
@@ -138,6 +152,14 @@ bool replaceWithChosen(const CommandOutput& output, const WholeFileCommand& comm
     }
     output.log(command.gatePassedLine);
 
+    if (command.checkSource) {
+        try {
+            command.checkSource(file);
+        } catch (const std::exception& error) {
+            reportFailure(output, command, failureMessage(error, command.fileSystemPrefix));
+            return false;
+        }
+    }
     if (command.asksAboutSettingsOnly && !settingsOnlyAnswered) {
         bool takeSettings = false;
         if (!askToReplaceWholeFile(output, chosen, takeSettings)) {
@@ -146,20 +168,23 @@ bool replaceWithChosen(const CommandOutput& output, const WholeFileCommand& comm
             return false;
         }
     }
-    if (!gameClosedBeforeChange(output, command.operation))
-        return false;
 
-    ReplacementTexts texts = command.replacement;
-    texts.successText = texts.successText.arg(name);
-    texts.successDetails = nameUtf8;
-    texts.changedText = QStringLiteral(
+    GameFileChange change;
+    change.texts = command.replacement;
+    change.texts.successText = change.texts.successText.arg(name);
+    change.texts.successDetails = nameUtf8;
+    change.texts.changedText = QStringLiteral(
         "Файл налаштувань гри змінився після вибору файлу. Відкрийте порівняння ще раз.");
-    texts.changedDetails = "Game settings file changed after the file was chosen";
-    const ReplaceOutcome outcome = replaceGameFileAndReport(
-        output, [&] { return command.replace(file); }, texts);
-    if (!outcome.restorePoint.empty())
-        BackupIndex(output).record(outcome.restorePoint, command.reason(name));
-    return outcome.replaced;
+    change.texts.changedDetails = "Game settings file changed after the file was chosen";
+    change.reason = command.reason(name);
+    change.fileSystemPrefix = command.fileSystemPrefix;
+    change.unknownFailure = command.unknownFailure;
+    change.makeBytes = [&file, &command](const std::optional<std::string>&) {
+        if (!fs::is_regular_file(file))
+            throw std::runtime_error(command.sourceMissing + pathToUtf8(file));
+        return NewGameFileBytes{readFileBytes(file), {}};
+    };
+    return changeGameFile(output, change).replaced;
 }
 
 void chooseAndReplace(const CommandOutput& output, const WholeFileCommand& command)
@@ -194,26 +219,33 @@ bool applyUserConfig(const CommandOutput& output, const QString& chosen, bool se
 bool askToReplaceWholeFile(const CommandOutput& output, const QString& chosen, bool& takeSettings)
 {
     takeSettings = false;
-    bool lacks = false;
+    const QString name = QFileInfo(chosen).fileName();
+    QString question;
     try {
-        lacks = configLacksGameData(utf8ToPath(chosen.toStdString()),
-                                    ConfigManager().getCurrentGameConfigPath());
+        if (!configLacksGameData(utf8ToPath(chosen.toStdString()),
+                                 ConfigManager().getCurrentGameConfigPath()))
+            return true;
+        question = QStringLiteral("У «%1» немає частини даних, які є у файлі гри (збережений "
+                                  "логін, дані облікових записів, прив'язки клавіш тощо): заміна "
+                                  "всього файлу їх видалить. Перенести лише налаштування?")
+                       .arg(name);
     } catch (const std::exception& error) {
-        // A file that cannot be read now fails the replacement with its own report.
+        // The game may hold its file open: what a replacement would lose cannot be told, so the
+        // player is asked as when something would be lost.
         qWarning("askToReplaceWholeFile: %s", error.what());
+        question = QStringLiteral("Файл гри зараз не вдалося прочитати, тому невідомо, чи є в «%1» "
+                                  "усі його дані (збережений логін, дані облікових записів, "
+                                  "прив'язки клавіш тощо): заміна всього файлу може їх видалити. "
+                                  "Перенести лише налаштування?")
+                       .arg(name);
     }
-    if (!lacks)
-        return true;
 
     const int take = 0;
     const int replace = 1;
     const int cancel = 2;
     const int answer = askPlainChoice(
         output.boxParent(), QMessageBox::Question, QStringLiteral("Конфіг без особистих даних"),
-        QStringLiteral("У «%1» немає частини даних, які є у файлі гри (збережений логін, дані "
-                       "облікових записів, прив'язки клавіш тощо): заміна всього файлу їх "
-                       "видалить. Перенести лише налаштування?")
-            .arg(QFileInfo(chosen).fileName()),
+        question,
         {{QStringLiteral("Перенести налаштування"), QMessageBox::AcceptRole},
          {QStringLiteral("Замінити весь файл"), QMessageBox::DestructiveRole},
          {QStringLiteral("Скасувати"), QMessageBox::RejectRole}},

@@ -1,6 +1,6 @@
 #include "app/settingsexport.h"
 
-#include "app/commandoutput.h"
+#include "gamefile/commandoutput.h"
 #include "app/filechooser.h"
 #include "storage/appinitializer.h"
 #include "storage/configeditor.h"

@@ -1,17 +1,15 @@
 #include "app/settingstransfer.h"
 
-#include "app/commandoutput.h"
-#include "app/gamefilereplacement.h"
+#include "gamefile/commandoutput.h"
+#include "gamefile/gamefiledoor.h"
 #include "editor/settingrules.h"
 #include "editor/settingvaluecheck.h"
 #include "storage/configeditor.h"
-#include "storage/restorepoint.h"
-#include "storage/safewrite.h"
 
 #include <exception>
 #include <optional>
 #include <string>
-#include <system_error>
+#include <utility>
 
 namespace fs = std::filesystem;
 
@@ -51,27 +49,21 @@ std::string changedSinceComparison(const ConfigEditor::ReadSettings& game,
     return std::string();
 }
 
-FilteredSettings withChosenValues(FilteredSettings settings,
-                                  const std::vector<ChosenSetting>& chosen)
+std::vector<ConfigEditor::SettingChange> changesOf(const std::vector<ChosenSetting>& chosen)
 {
     const SettingRules rules = settingRulesCatalogue();
-    for (const ChosenSetting& setting : chosen) {
-        auto& pairs = settings.at(setting.category);
-        pairs[*occurrenceIndex(pairs, setting.key, setting.occurrence)].second =
-            settingValueToSave(setting.chosenValue, ruleFor(rules, setting.key));
-    }
-    return settings;
+    std::vector<ConfigEditor::SettingChange> changes;
+    changes.reserve(chosen.size());
+    for (const ChosenSetting& setting : chosen)
+        changes.push_back({setting.category, setting.key, setting.occurrence,
+                           settingValueToSave(setting.chosenValue, ruleFor(rules, setting.key))});
+    return changes;
 }
 
 QString changedText()
 {
     return QStringLiteral(
         "Файл налаштувань гри змінився після порівняння. Відкрийте порівняння ще раз.");
-}
-
-void reportChanged(const CommandOutput& output, const std::string& reason)
-{
-    output.report(gameFileChangedTitle(), changedText(), false, operation, reason);
 }
 
 ReplacementTexts transferTexts(const QString& chosenFileName, int count)
@@ -94,7 +86,7 @@ ReplacementTexts transferTexts(const QString& chosenFileName, int count)
 
 TransferResult transferSettings(const CommandOutput& output, const ConfigEditor& editor,
                                 const fs::path& gameFile, const QString& chosenFileName,
-                                const std::vector<ChosenSetting>& chosen)
+                                const std::vector<ChosenSetting>& chosen, const QString& reason)
 {
     TransferResult result;
     result.count = static_cast<int>(chosen.size());
@@ -102,56 +94,29 @@ TransferResult transferSettings(const CommandOutput& output, const ConfigEditor&
                    .arg(result.count)
                    .arg(chosenFileName));
 
-    const ReplacementTexts texts = transferTexts(chosenFileName, result.count);
-    std::error_code ignored;
-    if (!fs::is_regular_file(gameFile, ignored)) {
-        reportChanged(output, "Game settings file is gone");
-        return result;
-    }
-    // Read once: these bytes are checked against the comparison, kept as the restore point and
-    // what the write expects to replace.
-    std::string bytes;
-    ConfigEditor::ReadSettings game;
-    try {
-        bytes = readFileBytes(gameFile);
-        game = editor.readSettings(gameFile, bytes);
-    } catch (const std::exception& error) {
-        // A running game holding the file is no change to compare again for: the player has to
-        // close it, as when the write itself is refused.
-        if (isHeldOpenByAnotherProgram(gameFile)) {
-            output.report(texts.failureTitle,
-                          texts.failureText.arg(QString::fromUtf8(kHeldOpenReason)), false,
-                          operation, kHeldOpenReason);
-            return result;
+    GameFileChange change;
+    change.texts = transferTexts(chosenFileName, result.count);
+    change.reason = reason;
+    change.fileSystemPrefix = "Помилка файлової системи при перенесенні налаштувань: ";
+    change.unknownFailure = "Невідома помилка під час перенесення налаштувань.";
+    // The bytes as the door read them are checked against the comparison; only the chosen
+    // elements' text changes.
+    change.makeBytes = [&](const std::optional<std::string>& bytes) {
+        if (!bytes)
+            return NewGameFileBytes{{}, "Game settings file is gone"};
+        ConfigEditor::ReadSettings game;
+        try {
+            game = editor.readSettings(gameFile, *bytes);
+        } catch (const std::exception& error) {
+            return NewGameFileBytes{
+                {}, std::string("Game settings file cannot be read: ") + error.what()};
         }
-        reportChanged(output, std::string("Game settings file cannot be read: ") + error.what());
-        return result;
-    }
-    if (const std::string reason = changedSinceComparison(game, chosen); !reason.empty()) {
-        reportChanged(output, reason);
-        return result;
-    }
-
-    const FilteredSettings settings = withChosenValues(std::move(game.settings), chosen);
-    result.replacement = replaceGameFileAndReport(
-        output,
-        [&] {
-            ReplaceOutcome outcome;
-            outcome.gameFile = gameFile;
-            try {
-                outcome.restorePoint = keepRestorePoint(bytes);
-                outcome.replaced =
-                    editor.saveFilteredSettingsIfUnchanged(gameFile, bytes, settings);
-                if (!outcome.replaced) {
-                    outcome.changedMeanwhile = true;
-                    outcome.error = kGameFileChangedMeanwhile;
-                }
-            } catch (const std::exception& error) {
-                outcome.error = error.what();
-            }
-            return outcome;
-        },
-        texts);
+        if (std::string reason = changedSinceComparison(game, chosen); !reason.empty())
+            return NewGameFileBytes{{}, std::move(reason)};
+        return NewGameFileBytes{editor.withChangedSettings(gameFile, *bytes, changesOf(chosen)),
+                                {}};
+    };
+    result.replacement = changeGameFile(output, change);
     result.transferred = result.replacement.replaced;
     return result;
 }

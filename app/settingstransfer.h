@@ -41,12 +41,11 @@ struct TransferResult
     ReplaceOutcome replacement;
 };
 
-// Takes the chosen settings from the config named chosenFileName into the game's file: the file
-// is read again and left alone when any chosen setting no longer has the value the comparison
-// showed; otherwise a restore point is kept and the game's known settings, with the chosen values
-// in place, are written back through the settings writer, so that everything else in the file
-// stays. Reports in the three places.
+// Takes the chosen settings from the config named chosenFileName into the game's file, through
+// the one way into it: the file is read again and left alone when any chosen setting no longer
+// has the value the comparison showed; otherwise only the chosen elements' text changes, and the
+// restore point is listed with reason. Reports in the three places.
 TransferResult transferSettings(const CommandOutput& output, const ConfigEditor& editor,
                                 const std::filesystem::path& gameFile,
                                 const QString& chosenFileName,
-                                const std::vector<ChosenSetting>& chosen);
+                                const std::vector<ChosenSetting>& chosen, const QString& reason);

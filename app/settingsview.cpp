@@ -1,6 +1,6 @@
 #include "app/settingsview.h"
 
-#include "app/gamefilewatch.h"
+#include "gamefile/gamefilewatch.h"
 #include "editor/settingmeanings.h"
 
 #include <QDialog>

@@ -1,12 +1,12 @@
 #include "app/validatecommand.h"
 
-#include "app/commandoutput.h"
+#include "app/filechooser.h"
+#include "gamefile/commandoutput.h"
 #include "storage/pathtext.h"
 #include "validation/filevalidator.h"
+#include "validation/plainmessagebox.h"
 
-#include <QFileDialog>
 #include <QFileInfo>
-#include <QMessageBox>
 #include <exception>
 #include <string>
 
@@ -26,7 +26,8 @@ QString validationSummary(const ValidationResult& result)
                          .arg(static_cast<qulonglong>(result.valueWarnings.size()));
 }
 
-void showValidationReport(const ValidationResult& result, const QString& fileName)
+void showValidationReport(QWidget* parent, const ValidationResult& result,
+                          const QString& fileName)
 {
     QString text = validationSummary(result) + QLatin1Char('\n');
     if (!result.structureMessage.empty() && result.structureMessage != "OK") {
@@ -43,21 +44,26 @@ void showValidationReport(const ValidationResult& result, const QString& fileNam
             text += QStringLiteral("- ... (ще %1)\n").arg(static_cast<qulonglong>(count - shown));
     }
 
-    QMessageBox box(result.xmlValid ? QMessageBox::Information : QMessageBox::Critical,
-                    QStringLiteral("Результат валідації: ") + fileName, text, QMessageBox::Ok);
     // Element names such as <root> and names of the user's files are shown, not interpreted.
-    box.setTextFormat(Qt::PlainText);
-    box.setTextInteractionFlags(Qt::TextSelectableByMouse);
-    box.exec();
+    showPlainMessage(parent, result.xmlValid ? QMessageBox::Information : QMessageBox::Critical,
+                     QStringLiteral("Результат валідації: ") + fileName, text);
 }
 
 } // namespace
 
 void validateChosenFile(const CommandOutput& output)
 {
-    const QString chosen = QFileDialog::getOpenFileName(
-        output.boxParent(), QStringLiteral("Виберіть файл для валідації"), QStringLiteral("."),
-        QStringLiteral("XML files (*.xml);;All files (*)"));
+    QString chosen;
+    try {
+        chosen = chooseXmlFileIn(output.boxParent(), ".",
+                                 QStringLiteral("Виберіть файл для валідації"), true);
+    } catch (const std::exception& error) {
+        output.report(QStringLiteral("Помилка валідації"),
+                      QStringLiteral("Помилка під час валідації файлу: %1")
+                          .arg(QString::fromUtf8(error.what())),
+                      false, "MainWindow::ValidateConfig", error.what());
+        return;
+    }
     if (chosen.isEmpty()) {
         output.log(QStringLiteral("Валідацію файлу скасовано."));
         output.record("MainWindow::ValidateConfig", false, "Cancelled by user (file selection)");
@@ -72,7 +78,7 @@ void validateChosenFile(const CommandOutput& output)
     try {
         const ValidationResult result =
             FileValidator().validateFile(utf8ToPath(chosen.toStdString()));
-        showValidationReport(result, name);
+        showValidationReport(output.boxParent(), result, name);
         output.record("FileValidator::validateFile", result.xmlValid,
                       nameUtf8 + " - " + validationSummary(result).toStdString());
     } catch (const std::exception& error) {

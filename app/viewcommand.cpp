@@ -1,6 +1,6 @@
 #include "app/viewcommand.h"
 
-#include "app/commandoutput.h"
+#include "gamefile/commandoutput.h"
 #include "app/filechooser.h"
 #include "app/settingsview.h"
 #include "storage/appinitializer.h"

@@ -2,9 +2,9 @@
 // same 1,000 rows of texts formatted beforehand, after the same folder listing (names and sizes):
 // reading the reasons index, the times in the names, the list's own sorting and formatting should
 // add little to what the table itself costs, since no copy is ever read.
-#include "app/backupindex.h"
+#include "gamefile/backupindex.h"
 #include "app/backupsdialog.h"
-#include "app/commandoutput.h"
+#include "gamefile/commandoutput.h"
 #include "bench/benchsetup.h"
 #include "bench/ratioreporter.h"
 #include "storage/logger.h"

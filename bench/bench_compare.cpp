@@ -3,9 +3,9 @@
 // files without validating and shows one tree of both, so it should stay within twice the view.
 // Also the check at start of what the game changed since last time, against pugixml loading the
 // game's file alone: it runs after the window's first paint, and the player waits for it there.
-#include "app/commandoutput.h"
+#include "gamefile/commandoutput.h"
 #include "app/configcomparedialog.h"
-#include "app/gamechanges.h"
+#include "gamefile/gamechanges.h"
 #include "app/settingsview.h"
 #include "bench/benchfile.h"
 #include "bench/benchsetup.h"

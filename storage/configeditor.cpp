@@ -7,6 +7,8 @@
 #include <algorithm>
 #include <iostream>
 #include <iterator>
+#include <map>
+#include <optional>
 #include <pugixml.hpp>
 #include <sstream>
 #include <stdexcept>
@@ -527,13 +529,163 @@ void ConfigEditor::saveFilteredSettings(const fs::path& configPath,
     saveDocument(document, configPath, nullptr);
 }
 
-bool ConfigEditor::saveFilteredSettingsIfUnchanged(const fs::path& configPath,
-                                                   const std::string& bytes,
-                                                   const FilteredSettings& settings) const
+namespace {
+
+bool isXmlSpace(char c)
+{
+    return c == ' ' || c == '\t' || c == '\r' || c == '\n';
+}
+
+[[noreturn]] void cannotPlace(const std::string& key, const fs::path& configPath)
+{
+    throw std::runtime_error("Не вдалося записати налаштування " + key + " у файл: " +
+                             pathToUtf8(configPath));
+}
+
+// Where an element's content lies in the bytes it was loaded from: between the end of its start
+// tag and the start of its end tag, or, for an element written as <name/>, the "/>" itself.
+struct ContentPlace
+{
+    std::size_t from = 0;
+    std::size_t to = 0;
+    bool selfClosing = false;
+};
+
+// Empty when the element holds more than text (another element), or its place is not known.
+std::optional<ContentPlace> contentPlace(const std::string& bytes, const pugi::xml_node& element)
+{
+    const std::ptrdiff_t offset = element.offset_debug();
+    const std::string_view name = element.name();
+    if (offset < 0 || bytes.compare(static_cast<std::size_t>(offset), name.size(), name) != 0)
+        return std::nullopt;
+    std::size_t at = static_cast<std::size_t>(offset) + name.size();
+    char quote = 0;
+    for (; at < bytes.size(); ++at) {
+        const char c = bytes[at];
+        if (quote != 0) {
+            if (c == quote)
+                quote = 0;
+        } else if (c == '"' || c == '\'') {
+            quote = c;
+        } else if (c == '>') {
+            break;
+        }
+    }
+    if (at >= bytes.size())
+        return std::nullopt;
+    if (bytes[at - 1] == '/')
+        return ContentPlace{at - 1, at + 1, true};
+    const std::size_t from = at + 1;
+    const auto skipPast = [&bytes](std::size_t start, const char* end) {
+        const std::size_t found = bytes.find(end, start);
+        return found == std::string::npos ? bytes.size() : found + std::string_view(end).size();
+    };
+    for (at = from; at < bytes.size();) {
+        if (bytes.compare(at, 9, "<![CDATA[") == 0)
+            at = skipPast(at, "]]>");
+        else if (bytes.compare(at, 4, "<!--") == 0)
+            at = skipPast(at, "-->");
+        else if (bytes.compare(at, 2, "<?") == 0)
+            at = skipPast(at, "?>");
+        else if (bytes[at] == '<')
+            return bytes.compare(at, 2, "</") == 0 ? std::optional(ContentPlace{from, at, false})
+                                                   : std::nullopt;
+        else
+            ++at;
+    }
+    return std::nullopt;
+}
+
+// The element's content as the game's file holds it once its text is set.
+std::string contentOf(const pugi::xml_node& element)
+{
+    std::string content;
+    for (const pugi::xml_node& child : element.children()) {
+        if (child.type() == pugi::node_pcdata)
+            content += child.value();
+        else if (child.type() == pugi::node_cdata)
+            content += std::string("<![CDATA[") + child.value() + "]]>";
+    }
+    return content;
+}
+
+// The white space around the old text stays around the new one.
+std::string paddedLike(const std::string& old, const std::string& text)
+{
+    std::size_t lead = 0;
+    while (lead < old.size() && isXmlSpace(old[lead]))
+        ++lead;
+    if (lead == old.size()) // only white space: the value goes in its middle
+        return old.substr(0, lead / 2) + text + old.substr(lead / 2);
+    std::size_t trail = old.size();
+    while (trail > lead && isXmlSpace(old[trail - 1]))
+        --trail;
+    return old.substr(0, lead) + text + old.substr(trail);
+}
+
+struct Splice
+{
+    ContentPlace place;
+    pugi::xml_node element;
+};
+
+} // namespace
+
+std::string ConfigEditor::withChangedSettings(const fs::path& configPath, const std::string& bytes,
+                                              const std::vector<SettingChange>& changes) const
 {
     pugi::xml_document document;
-    const pugi::xml_parse_result loaded = loadGameXml(document, std::string_view(bytes));
-    writeSettings(documentToSave(document, loaded, configPath), settings);
-    const ExpectedContent expected = std::string_view(bytes);
-    return saveDocument(document, configPath, &expected);
+    const pugi::xml_node root = loadSettingsRoot(document, bytes, configPath);
+    std::map<std::string, std::unordered_map<std::string, ReadElements>> read;
+    std::vector<std::pair<Splice, const SettingChange*>> splices;
+    for (const SettingChange& change : changes) {
+        auto category = read.find(change.category);
+        if (category == read.end())
+            category = read.emplace(change.category,
+                                    readElements(change.category,
+                                                 categoryNode(root, change.category)))
+                           .first;
+        const auto elements = category->second.find(change.key);
+        if (elements == category->second.end() ||
+            change.occurrence >= elements->second.elements.size())
+            cannotPlace(change.key, configPath);
+        const pugi::xml_node element = elements->second.elements[change.occurrence];
+        if (!element)
+            cannotPlace(change.key, configPath);
+        if (trimmedText(element) == change.value)
+            continue;
+        // Places are known only while the document is as loaded: all of them before any text is
+        // set.
+        const std::optional<ContentPlace> place = contentPlace(bytes, element);
+        if (!place)
+            cannotPlace(change.key, configPath);
+        splices.push_back({Splice{*place, element}, &change});
+    }
+    std::sort(splices.begin(), splices.end(), [](const auto& a, const auto& b) {
+        return a.first.place.from < b.first.place.from;
+    });
+
+    std::string result;
+    result.reserve(bytes.size() + 64 * splices.size());
+    std::size_t copied = 0;
+    for (const auto& [splice, change] : splices) {
+        if (!setGameText(splice.element, change->value))
+            cannotPlace(change->key, configPath);
+        const std::string content = contentOf(splice.element);
+        result.append(bytes, copied, splice.place.from - copied);
+        if (splice.place.selfClosing) {
+            result += ">" + content + "</" + splice.element.name() + ">";
+        } else {
+            const std::string old = bytes.substr(splice.place.from,
+                                                 splice.place.to - splice.place.from);
+            const bool onlyText = splice.element.first_child() == splice.element.last_child() &&
+                                  splice.element.first_child().type() == pugi::node_pcdata;
+            result += onlyText && old.find('<') == std::string::npos
+                          ? paddedLike(old, trimmedSettingValue(content))
+                          : content;
+        }
+        copied = splice.place.to;
+    }
+    result.append(bytes, copied, std::string::npos);
+    return result;
 }

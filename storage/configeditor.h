@@ -54,10 +54,22 @@ public:
     // cannot be loaded, has no <root> element or cannot be saved.
     void saveFilteredSettings(const std::filesystem::path& configPath,
                               const FilteredSettings& settings) const;
-    // The same with the file's bytes as they were read (bytes), written back only while the file
-    // still holds them (see writeFileReplacingIfUnchanged), so that a change another program
-    // made since is never lost. Returns false, writing nothing, when the file holds anything else.
-    bool saveFilteredSettingsIfUnchanged(const std::filesystem::path& configPath,
-                                         const std::string& bytes,
-                                         const FilteredSettings& settings) const;
+
+    // One setting to change: the occurrence-th (from 0) setting named key in category, as the
+    // reader reads them, and its new value.
+    struct SettingChange
+    {
+        std::string category;
+        std::string key;
+        std::size_t occurrence = 0;
+        std::string value;
+    };
+    // configPath's bytes (already read) with only the text of each changed setting's element
+    // replaced, written as the game writes it; every other byte stays, the white space the game
+    // puts around a value included. A setting that already reads as its value is left as it
+    // stands. Throws std::runtime_error (Ukrainian text) when the bytes are no settings file or a
+    // setting has no element of text to hold its value.
+    std::string withChangedSettings(const std::filesystem::path& configPath,
+                                    const std::string& bytes,
+                                    const std::vector<SettingChange>& changes) const;
 };

@@ -3,9 +3,11 @@
 #include <cstdlib>
 #include <stdexcept>
 #include <string>
+#include <system_error>
 
 #ifdef _WIN32
 #include <cwchar>
+#include <cwctype>
 #endif
 
 #include "storage/pathtext.h"
@@ -47,4 +49,58 @@ fs::path gamePreferencesPath()
         throw std::runtime_error("Шлях APPDATA не існує або не є директорією: " + appDataText);
 
     return appData / "Wargaming.net" / "WorldOfTanks" / "preferences.xml";
+}
+
+namespace {
+
+int gameFileWriters = 0;
+
+// The name of path as the system would find it, for a path that need not exist.
+fs::path comparableName(const fs::path& path)
+{
+    std::error_code error;
+    fs::path name = fs::weakly_canonical(path, error);
+    if (error)
+        name = fs::absolute(path, error).lexically_normal();
+#ifdef _WIN32
+    std::wstring text = name.wstring();
+    for (wchar_t& c : text)
+        c = static_cast<wchar_t>(std::towlower(c));
+    name = fs::path(text);
+#endif
+    return name;
+}
+
+} // namespace
+
+bool isGamePreferencesFile(const fs::path& path)
+{
+    fs::path game;
+    try {
+        game = gamePreferencesPath();
+    } catch (const std::exception&) {
+        return false;
+    }
+    std::error_code error;
+    if (fs::exists(path, error) && fs::exists(game, error)) {
+        const bool same = fs::equivalent(path, game, error);
+        if (!error)
+            return same;
+    }
+    return comparableName(path) == comparableName(game);
+}
+
+GameFileWriter::GameFileWriter()
+{
+    ++gameFileWriters;
+}
+
+GameFileWriter::~GameFileWriter()
+{
+    --gameFileWriters;
+}
+
+bool GameFileWriter::writing()
+{
+    return gameFileWriters > 0;
 }

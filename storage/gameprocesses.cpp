@@ -4,6 +4,7 @@
 #include <iterator>
 #include <stdexcept>
 #include <string>
+#include <utility>
 
 #ifdef _WIN32
 #include "storage/pathtext.h"
@@ -63,13 +64,23 @@ std::vector<GameProcess> listGameProcesses()
     std::vector<GameProcess> found;
     PROCESSENTRY32W entry{};
     entry.dwSize = sizeof entry;
-    for (BOOL more = Process32FirstW(snapshot.handle(), &entry); more;
-         more = Process32NextW(snapshot.handle(), &entry)) {
+    // A snapshot always holds at least this process: a first entry that cannot be had is a
+    // failure of the listing, not an empty system.
+    if (!Process32FirstW(snapshot.handle(), &entry))
+        throw std::runtime_error(listUnreadable + std::string("код помилки ") +
+                                 std::to_string(GetLastError()));
+    for (;;) {
         const std::string name = pathToUtf8(std::filesystem::path(entry.szExeFile));
         if (isGameExecutable(name))
             found.push_back({static_cast<std::int64_t>(entry.th32ProcessID), name});
+        if (!Process32NextW(snapshot.handle(), &entry)) {
+            const DWORD error = GetLastError();
+            if (error != ERROR_NO_MORE_FILES)
+                throw std::runtime_error(listUnreadable + std::string("код помилки ") +
+                                         std::to_string(error));
+            return found;
+        }
     }
-    return found;
 }
 #else
 namespace fs = std::filesystem;
@@ -98,10 +109,12 @@ std::vector<GameProcess> listGameProcesses()
     if (error)
         throw std::runtime_error(listUnreadable + error.message());
     std::vector<GameProcess> found;
+    bool anyProcess = false;
     for (; entries != fs::directory_iterator(); entries.increment(error)) {
         const std::string name = entries->path().filename().string();
         if (!isProcessFolder(name))
             continue;
+        anyProcess = true;
         std::string argument = firstArgument(entries->path());
         if (isGameExecutable(argument))
             found.push_back({std::stoll(name), std::move(argument)});
@@ -109,6 +122,9 @@ std::vector<GameProcess> listGameProcesses()
     // A process that ends mid-way ends the walk only when the list itself fails.
     if (error)
         throw std::runtime_error(listUnreadable + error.message());
+    // Not even this process: /proc is not what it should be.
+    if (!anyProcess)
+        throw std::runtime_error(std::string(listUnreadable) + "у /proc немає жодного процесу");
     return found;
 }
 #endif
@@ -124,7 +140,18 @@ bool isGameExecutable(std::string_view executable)
                        [name](std::string_view game) { return equalWithoutCase(name, game); });
 }
 
+namespace {
+std::function<std::vector<GameProcess>()> replacedListing;
+} // namespace
+
 std::vector<GameProcess> runningGameProcesses()
 {
+    if (replacedListing)
+        return replacedListing();
     return listGameProcesses();
+}
+
+void gameprocesses_testing::replaceListing(std::function<std::vector<GameProcess>()> listing)
+{
+    replacedListing = std::move(listing);
 }

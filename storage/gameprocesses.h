@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -27,3 +28,9 @@ bool isGameExecutable(std::string_view executable);
 // process snapshot, elsewhere /proc. A process that cannot be read is passed over. Throws
 // std::runtime_error (Ukrainian text) when the list itself cannot be read.
 std::vector<GameProcess> runningGameProcesses();
+
+// Tests stand in for the system's process list: listing, while set, answers in its place (it may
+// throw as the real one does). An empty function puts the system's list back.
+namespace gameprocesses_testing {
+void replaceListing(std::function<std::vector<GameProcess>()> listing);
+} // namespace gameprocesses_testing

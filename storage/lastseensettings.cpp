@@ -29,12 +29,7 @@ std::optional<FilteredSettings> readLastSeenSettings()
     return ConfigEditor().getFilteredSettings(record);
 }
 
-void putLastSeenSettingsAside()
+fs::path putLastSeenSettingsAside()
 {
-    const fs::path record = lastSeenSettingsPath();
-    fs::path aside = record;
-    aside += ".bad";
-    std::error_code none;
-    fs::remove(aside, none);
-    fs::rename(record, aside);
+    return putFileAside(lastSeenSettingsPath());
 }

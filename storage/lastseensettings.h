@@ -19,5 +19,6 @@ void writeLastSeenSettings(const std::filesystem::path& gameFile);
 // record cannot be read or parsed.
 std::optional<FilteredSettings> readLastSeenSettings();
 
-// Puts a record that cannot be read aside as last_seen_settings.xml.bad, in place of an older one.
-void putLastSeenSettingsAside();
+// Puts a record that cannot be read aside as last_seen_settings.xml.bad (.bad.1, ... when that is
+// taken; see putFileAside) and returns its new name.
+std::filesystem::path putLastSeenSettingsAside();

@@ -4,7 +4,6 @@
 #include "storage/restorepoint.h"
 #include "storage/safewrite.h"
 
-#include <optional>
 #include <stdexcept>
 #include <string>
 #include <system_error>
@@ -14,35 +13,67 @@ namespace fs = std::filesystem;
 namespace {
 
 // False when the game's file no longer holds former.
-bool copyIntoPlace(const fs::path& source, const fs::path& gameFile, const ExpectedContent& former,
-                   const char* fileSystemPrefix, const char* unknownFailure)
+bool writeIntoPlace(const fs::path& gameFile, const ExpectedContent& former,
+                    const std::string& bytes, const char* fileSystemPrefix)
 {
+    const GameFileWriter writer;
     try {
         const fs::path gameFolder = gameFile.parent_path();
         if (!fs::exists(gameFolder))
             fs::create_directories(gameFolder);
-        return writeFileReplacingIfUnchanged(gameFile, former, readFileBytes(source));
+        return writeFileReplacingIfUnchanged(gameFile, former, bytes);
     } catch (const std::system_error& error) {
-        // filesystem_error, and the stream error that a failing read of the source raises.
         throw std::runtime_error(std::string(fileSystemPrefix) + error.what());
-    } catch (...) {
-        throw std::runtime_error(unknownFailure);
     }
+}
+
+// New bytes as the maker makes them; a file system's failure (reading a chosen file) worded with
+// fileSystemPrefix.
+NewGameFileBytes madeBytes(const GameFileBytesMaker& makeBytes,
+                           const std::optional<std::string>& former, const char* fileSystemPrefix)
+{
+    try {
+        return makeBytes(former);
+    } catch (const std::system_error& error) {
+        // filesystem_error, and the stream error that a failing read raises.
+        throw std::runtime_error(std::string(fileSystemPrefix) + error.what());
+    }
+}
+
+void removeCopy(fs::path& copy)
+{
+    if (copy.empty())
+        return;
+    std::error_code ignored;
+    fs::remove(copy, ignored);
+    copy.clear();
 }
 
 } // namespace
 
-ReplaceOutcome replaceGameFile(const fs::path& source, const std::function<void()>& checkSource,
-                               const char* fileSystemPrefix, const char* unknownFailure)
+ReplaceOutcome replaceGameFileWith(const GameFileBytesMaker& makeBytes,
+                                   const char* fileSystemPrefix, const char* unknownFailure)
 {
     ReplaceOutcome outcome;
+    // Only a copy this write made is taken back; one that already held these bytes stays.
+    fs::path madeCopy;
     try {
-        checkSource();
         outcome.gameFile = gamePreferencesPath();
         const std::optional<std::string> former = readGameFileBeforeReplacing(outcome.gameFile);
-        outcome.restorePoint = keepRestorePoint(former);
-        outcome.replaced =
-            copyIntoPlace(source, outcome.gameFile, former, fileSystemPrefix, unknownFailure);
+        const NewGameFileBytes made = madeBytes(makeBytes, former, fileSystemPrefix);
+        if (!made.refusal.empty()) {
+            outcome.changedMeanwhile = true;
+            outcome.refusal = made.refusal;
+            outcome.error = kGameFileChangedMeanwhile;
+            return outcome;
+        }
+        bool created = false;
+        outcome.restorePoint = keepRestorePoint(former, &created);
+        if (created)
+            madeCopy = outcome.restorePoint;
+        const ExpectedContent expected =
+            former ? ExpectedContent(std::string_view(*former)) : std::nullopt;
+        outcome.replaced = writeIntoPlace(outcome.gameFile, expected, made.bytes, fileSystemPrefix);
         if (!outcome.replaced) {
             outcome.changedMeanwhile = true;
             outcome.error = kGameFileChangedMeanwhile;
@@ -52,5 +83,32 @@ ReplaceOutcome replaceGameFile(const fs::path& source, const std::function<void(
     } catch (...) {
         outcome.error = unknownFailure;
     }
+    if (!outcome.replaced) {
+        removeCopy(madeCopy);
+        outcome.restorePoint.clear();
+    }
     return outcome;
+}
+
+ReplaceOutcome replaceGameFile(const fs::path& source, const std::function<void()>& checkSource,
+                               const char* fileSystemPrefix, const char* unknownFailure)
+{
+    // The source is checked before the game's file is read, as the player expects a refusal to
+    // leave everything as it was.
+    try {
+        checkSource();
+    } catch (const std::exception& error) {
+        ReplaceOutcome outcome;
+        outcome.error = error.what();
+        return outcome;
+    } catch (...) {
+        ReplaceOutcome outcome;
+        outcome.error = unknownFailure;
+        return outcome;
+    }
+    return replaceGameFileWith(
+        [&source](const std::optional<std::string>&) {
+            return NewGameFileBytes{readFileBytes(source), {}};
+        },
+        fileSystemPrefix, unknownFailure);
 }

@@ -132,8 +132,9 @@ std::vector<BackupCopy> listBackupCopies(const fs::path& folder)
     return copies;
 }
 
-fs::path storeInBackupFolder(const std::string& bytes, const std::string& suffix)
+fs::path storeInBackupFolder(const std::string& bytes, const std::string& suffix, bool* created)
 {
+    bool reused = false;
     const fs::path folder = backupFolder();
     const std::string stamp = backupTimeStamp();
     bool createdFolder = false;
@@ -141,9 +142,14 @@ fs::path storeInBackupFolder(const std::string& bytes, const std::string& suffix
         if (!fs::exists(folder))
             createdFolder = fs::create_directories(folder);
         // A file there with these very bytes already is the copy.
-        return writeNewNumberedFile(
+        fs::path copy = writeNewNumberedFile(
             folder, "preferences_" + stamp + suffix, ".xml", bytes,
-            [&bytes](const fs::path& taken) { return fileHoldsBytes(taken, bytes); });
+            [&bytes, &reused](const fs::path& taken) {
+                return reused = fileHoldsBytes(taken, bytes);
+            });
+        if (created)
+            *created = !reused;
+        return copy;
     } catch (...) {
         if (createdFolder) {
             std::error_code ignored;
@@ -165,12 +171,14 @@ std::optional<std::string> readGameFileBeforeReplacing(const fs::path& gameFile)
     }
 }
 
-fs::path keepRestorePoint(const std::optional<std::string>& gameBytes)
+fs::path keepRestorePoint(const std::optional<std::string>& gameBytes, bool* created)
 {
     fs::path kept;
+    if (created)
+        *created = false;
     try {
         if (gameBytes)
-            kept = storeInBackupFolder(*gameBytes);
+            kept = storeInBackupFolder(*gameBytes, {}, created);
     } catch (const std::exception& error) {
         throw std::runtime_error(restorePointFailure + std::string(error.what()));
     }

@@ -50,8 +50,10 @@ inline constexpr char kStartupCopySuffix[] = "_start";
 // other bytes, the copy goes to the first free one of preferences_<stamp><suffix>_02.xml ...
 // _99.xml, which still sort by time; a file there with the same bytes already is the copy. Throws
 // std::filesystem::filesystem_error (std::errc::file_exists when every name of the second is
-// taken), and then removes the folder when it made it.
-std::filesystem::path storeInBackupFolder(const std::string& bytes, const std::string& suffix = {});
+// taken), and then removes the folder when it made it. created, when given, tells whether a new
+// file was written (false: a file of that second already held the bytes).
+std::filesystem::path storeInBackupFolder(const std::string& bytes, const std::string& suffix = {},
+                                          bool* created = nullptr);
 
 // The game's file as a replacement is about to overwrite it: its bytes, or none when there is no
 // file to keep (a folder in its place neither; replacing it fails anyway). Read once, the same
@@ -63,8 +65,10 @@ std::optional<std::string> readGameFileBeforeReplacing(const std::filesystem::pa
 // Keeps the game file's bytes in the backup folder, as storeInBackupFolder does, before something
 // replaces the file, so that the replacement can be undone by restoring that copy. Returns the
 // copy's path, or an empty path when there were no bytes to keep. Throws std::runtime_error with
-// a Ukrainian message, and then leaves the backup folder as it was.
-std::filesystem::path keepRestorePoint(const std::optional<std::string>& gameBytes);
+// a Ukrainian message, and then leaves the backup folder as it was. created as storeInBackupFolder
+// sets it.
+std::filesystem::path keepRestorePoint(const std::optional<std::string>& gameBytes,
+                                       bool* created = nullptr);
 
 // Reads the game's file and keeps it, as the two above do.
 std::filesystem::path makeRestorePoint(const std::filesystem::path& gameFile);

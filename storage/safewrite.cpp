@@ -1,5 +1,7 @@
 #include "storage/safewrite.h"
 
+#include "storage/gamepaths.h"
+
 #include <algorithm>
 #include <atomic>
 #include <cerrno>
@@ -444,12 +446,21 @@ fs::path folderOf(const fs::path& file)
     return file.has_parent_path() ? file.parent_path() : fs::path(".");
 }
 
+// The game's file is written by its one writer only (see GameFileWriter).
+void refuseGameFile(const fs::path& target)
+{
+    if (!GameFileWriter::writing() && isGamePreferencesFile(target))
+        fail("the game's settings file is written only through its own path", target,
+             std::errc::operation_not_permitted);
+}
+
 bool replaceFile(const fs::path& requested, const std::function<void(ByteSink&)>& produce,
                  const ExpectedContent* expected)
 {
     Fault armed = takeInjectedFault();
 
     const fs::path target = finalTarget(requested);
+    refuseGameFile(target);
     const fs::file_status status = fs::status(target);
     const bool replacing = fs::exists(status);
     if (replacing) {
@@ -500,6 +511,7 @@ bool writeFileReplacingIfUnchanged(const fs::path& target, const ExpectedContent
 bool writeNewFile(const fs::path& path, std::string_view bytes)
 {
     Fault armed = takeInjectedFault();
+    refuseGameFile(path);
 
     const fs::path folder = folderOf(path);
     TemporaryFile temporary(folder, path.filename(), armed);
@@ -574,6 +586,18 @@ bool fileHoldsBytes(const fs::path& file, std::string_view bytes)
         return readFileBytes(file) == bytes;
     } catch (const std::exception&) {
         return false;
+    }
+}
+
+fs::path putFileAside(const fs::path& file)
+{
+    for (int n = 0;; ++n) {
+        fs::path aside = file;
+        aside += n == 0 ? std::string(".bad") : ".bad." + std::to_string(n);
+        if (fs::exists(fs::symlink_status(aside)))
+            continue;
+        fs::rename(file, aside);
+        return aside;
     }
 }
 

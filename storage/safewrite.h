@@ -90,6 +90,11 @@ inline constexpr char kHeldOpenReason[] =
 // other systems, which have no such locks.
 bool isHeldOpenByAnotherProgram(const std::filesystem::path& path);
 
+// Puts a damaged file of the program's own aside for a look later, under the first free name of
+// file.bad, file.bad.1, file.bad.2, ...: an older one is never replaced. Returns the new name.
+// Throws std::filesystem::filesystem_error.
+std::filesystem::path putFileAside(const std::filesystem::path& file);
+
 // Reads source, then replaces target with those bytes as writeFileReplacing does.
 void copyFileReplacing(const std::filesystem::path& source, const std::filesystem::path& target);
 

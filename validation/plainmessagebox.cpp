@@ -9,6 +9,8 @@ QMessageBox::StandardButton showPlainMessage(QWidget* parent, QMessageBox::Icon 
 {
     QMessageBox box(icon, title, text, buttons, parent);
     box.setTextFormat(Qt::PlainText);
+    // A path or a reason can be copied from the box.
+    box.setTextInteractionFlags(Qt::TextSelectableByMouse);
     if (defaultButton != QMessageBox::NoButton)
         box.setDefaultButton(defaultButton);
     if (box.exec() == -1)

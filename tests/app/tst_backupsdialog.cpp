@@ -1,6 +1,6 @@
-#include "app/backupindex.h"
+#include "gamefile/backupindex.h"
 #include "app/backupsdialog.h"
-#include "app/commandoutput.h"
+#include "gamefile/commandoutput.h"
 #include "app/mainwindow.h"
 #include "commandtesting.h"
 #include "modalresponder.h"
@@ -56,6 +56,7 @@ private slots:
     void index_damaged_data();
     void index_damaged();
     void index_failedWriteFailsNoCommand();
+    void index_unreadableIsSaidSoAndKept();
     void compare_opensTheComparisonAndReadsTheListAgain_data();
     void compare_opensTheComparisonAndReadsTheListAgain();
     void restore_keepsARestorePointThatTheListShows();
@@ -504,6 +505,28 @@ void BackupsDialogTest::index_failedWriteFailsNoCommand()
         QList<OperationRecord>({record("MainWindow::CreateBackup", true, "Starting backup process"),
                                 record("BackupManager::createBackup", true, backupName)}));
     QVERIFY(!QFileInfo::exists(indexPath()));
+}
+
+// An index that cannot be read is not one that could not be written, and is never written over.
+void BackupsDialogTest::index_unreadableIsSaidSoAndKept()
+{
+    TestEnvironment env;
+    env.writeGameFile(cleanPreferences);
+    // A folder in its place cannot be read, also by root.
+    QVERIFY(QDir().mkpath(indexPath()));
+    MainWindow window;
+    ModalResponder responder;
+    responder.press(QMessageBox::Ok);
+
+    click(window, "createBackupButton");
+
+    QCOMPARE(boxesSeen(responder), QStringList{"information|Резервне копіювання"});
+    const QStringList lines = commandLogLines(window);
+    QCOMPARE(lines.size(), 3);
+    QVERIFY2(lines[2].startsWith(
+                 QStringLiteral("Не вдалося прочитати список причин резервних копій: ")),
+             qPrintable(lines[2]));
+    QVERIFY(QFileInfo(indexPath()).isDir());
 }
 
 void BackupsDialogTest::compare_opensTheComparisonAndReadsTheListAgain_data()

@@ -876,8 +876,9 @@ void ConfigCommandsTest::apply_failuresLeaveGameFileAlone()
              QStringList{"preferences.xml"});
 }
 
-// The game, exiting, writes its file after the restore point was kept: its bytes stay, and the
-// player is told that nothing was replaced.
+// The game, exiting, writes its file after the restore point was kept: its bytes stay, the player
+// is told that nothing was replaced, and the copy made for the write that did not happen is
+// neither kept, logged nor listed.
 void ConfigCommandsTest::apply_gameWritesItsFileMeanwhile()
 {
     TestEnvironment env;
@@ -885,7 +886,11 @@ void ConfigCommandsTest::apply_gameWritesItsFileMeanwhile()
     MainWindow window;
     const QString chosen = env.writeFile(QStringLiteral("User Configs/c.xml"), userConfig);
     const QByteArray written("<root><fromTheGame/></root>");
-    restorepoint_testing::afterNextRestorePoint([&] { env.writeGameFile(written); });
+    QStringList pointsBeforeTheWrite;
+    restorepoint_testing::afterNextRestorePoint([&] {
+        pointsBeforeTheWrite = restoredConfigsEntries();
+        env.writeGameFile(written);
+    });
     ModalResponder responder;
     responder.chooseFile(chosen).press(QMessageBox::Ok);
 
@@ -898,16 +903,15 @@ void ConfigCommandsTest::apply_gameWritesItsFileMeanwhile()
     QCOMPARE(boxesSeen(responder),
              (QStringList{"file|" + chooserTitle, "warning|Файл налаштувань гри змінився"}));
     QCOMPARE(responder.seen().last().text, changed);
-    const QStringList points = restoredConfigsEntries();
-    QCOMPARE(points.size(), 1);
-    QCOMPARE(readBytes(restoredConfigs() + QLatin1Char('/') + points[0]), oldGameFile);
+    QCOMPARE(pointsBeforeTheWrite.size(), 1);
+    QCOMPARE(restoredConfigsEntries(), QStringList());
+    QVERIFY(!readBytes(QStringLiteral("User Data/backups.json")).contains(".xml"));
     QCOMPARE(commandLogLines(window), (QStringList{"Спроба застосування конфігу: c.xml",
                                                    "Перевірка файлу перед застосуванням пройдена.",
-                                                   autoBackupLine + points[0], changed}));
+                                                   changed}));
     QCOMPARE(commandRecords(),
              (QList<OperationRecord>{
                  record("MainWindow::ChangeConfig", true, "Attempting to apply c.xml"),
-                 record("MainWindow::AutoBackup", true, points[0]),
                  record("ConfigManager::changeCurrentConfig", false,
                         "Game settings file changed after the file was chosen")}));
     QCOMPARE(readBytes(game), written);

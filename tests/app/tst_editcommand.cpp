@@ -39,6 +39,8 @@ private slots:
     void edit_saveFailureIsASaveError();
     void edit_failureBeforeTheDialogIsAPreparationError_data();
     void edit_failureBeforeTheDialogIsAPreparationError();
+    void edit_gameOwnFile_data();
+    void edit_gameOwnFile();
 };
 
 // Complete and clean for the validator: the gate lets it through without asking.
@@ -422,6 +424,73 @@ void EditCommandTest::edit_failureBeforeTheDialogIsAPreparationError()
              record("MainWindow::EditConfig", true, "Attempting to edit " + configName));
     if (setup == QLatin1String("breakAfterGate"))
         QVERIFY(records.last().details.endsWith(" у файлі " + chosen));
+}
+
+void EditCommandTest::edit_gameOwnFile_data()
+{
+    QTest::addColumn<bool>("otherLetterCase");
+    QTest::newRow("the game's path") << false;
+    QTest::newRow("the game's path in other letters") << true;
+}
+
+// The game's own file, picked in the editor's chooser: the changed value is written onto the file
+// as the game left it while the dialog was open, with a restore point of that, and no note of an
+// outside change follows.
+void EditCommandTest::edit_gameOwnFile()
+{
+    QFETCH(bool, otherLetterCase);
+#ifndef Q_OS_WIN
+    if (otherLetterCase)
+        QSKIP("letter case tells names apart here");
+#endif
+    TestEnvironment env;
+    // Padded as the game pads its values.
+    const QByteArray game =
+        "<root>\r\n\t<scriptsPreferences>\r\n\t\t<soundPrefs>\r\n"
+        "\t\t\t<masterVolume>\t0.5\t</masterVolume>\r\n"
+        "\t\t\t<volume_music>\t0.3\t</volume_music>\r\n\t\t</soundPrefs>\r\n"
+        "\t\t<loginInfo>\tplayer\t</loginInfo>\r\n\t</scriptsPreferences>\r\n"
+        "\t<devicePreferences>\r\n\t\t<windowMode>\t1\t</windowMode>\r\n"
+        "\t</devicePreferences>\r\n</root>\r\n";
+    QByteArray gameMeanwhile = game; // the game, still running, wrote the music volume
+    gameMeanwhile.replace("\t0.3\t", "\t0.9\t");
+    QByteArray expected = gameMeanwhile;
+    expected.replace("\t0.5\t", "\t0.25\t");
+    const QString gamePath = env.writeGameFile(game);
+    MainWindow window;
+    window.checkGameChanges();
+    const QString chosen = otherLetterCase ? gamePath.toUpper() : gamePath;
+    ModalResponder responder;
+    responder.chooseFile(chosen)
+        .act([&](QWidget* dialog) {
+            env.writeGameFile(gameMeanwhile);
+            changeAndSave("masterVolume", "0.25")(dialog);
+        })
+        .press(QMessageBox::Ok);
+
+    click(window, "editConfigButton");
+
+    QCOMPARE(responder.unexpected().size(), 0);
+    QCOMPARE(responder.seen().last().text, QStringLiteral("Зміни успішно збережено."));
+    QCOMPARE(readBytes(gamePath), expected);
+    const QStringList copies =
+        QDir(QStringLiteral("Restored Configs")).entryList(QDir::Files, QDir::Name);
+    QCOMPARE(copies.size(), 1);
+    QCOMPARE(readBytes(QStringLiteral("Restored Configs/") + copies.first()), gameMeanwhile);
+    const QByteArray index = readBytes(QStringLiteral("User Data/backups.json"));
+    QVERIFY2(index.contains(copies.first().toUtf8() + "\": \"" +
+                            QStringLiteral("Перед редагуванням").toUtf8() + "\""),
+             index.constData());
+    const QString name = QFileInfo(chosen).fileName();
+    QCOMPARE(commandLogLines(window),
+             QStringList({"Спроба редагування файлу: " + name,
+                          "Збереження змін після редагування...",
+                          "Автоматична резервна копія перед заміною: " + copies.first(),
+                          "Зміни у файлі '" + name + "' успішно збережено."}));
+    // The watch sees the write as Tarnwick's own.
+    QTest::qWait(1500);
+    QCOMPARE(commandLogLines(window).size(), 4);
+    QVERIFY(window.findChild<QWidget*>(QStringLiteral("gameChangesNote"))->isHidden());
 }
 
 QTEST_MAIN(EditCommandTest)

@@ -4,6 +4,7 @@
 #include "operationlog.h"
 #include "standingame.h"
 #include "storage/configeditor.h"
+#include "storage/gameprocesses.h"
 #include "storage/pathtext.h"
 #include "testenvironment.h"
 
@@ -17,6 +18,9 @@
 #include <QTableWidget>
 #include <QTest>
 #include <QTreeWidget>
+#include <QTreeWidgetItemIterator>
+#include <stdexcept>
+#include <vector>
 
 // The game's file with what is not settings: the saved login, an account's data, key bindings.
 static const QByteArray gameFile =
@@ -101,6 +105,8 @@ static const QString cancelledLine =
 static const QString settingsOnlyTitle = QStringLiteral("Конфіг без особистих даних");
 static const QString noteText =
     QStringLiteral("Після попереднього запуску Tarnwick у грі змінилося налаштувань: %1.");
+static const QString runningNoteText =
+    QStringLiteral("Поки працює Tarnwick, у грі змінилося налаштувань: %1.");
 
 class RunningGameTest : public QObject
 {
@@ -125,6 +131,10 @@ private slots:
     void watch_outsideChangesAreSeen();
     void watch_ownWriteIsNoOutsideChange();
     void watch_openViewSaysItIsStale();
+    void watch_gameFolderComesAndGoes();
+    void guard_cannotTell_data();
+    void guard_cannotTell();
+    void settingsOnly_unreadableGameFileAsks();
 
     void settingsOnly_answers_data();
     void settingsOnly_answers();
@@ -140,6 +150,7 @@ enum class Command
     Restore,
     RestoreFromList,
     Transfer,
+    EditGameFile,
 };
 Q_DECLARE_METATYPE(Command)
 
@@ -156,6 +167,9 @@ void RunningGameTest::guard_data()
         << Command::RestoreFromList << true;
     QTest::newRow("transfer, cancelled") << Command::Transfer << false;
     QTest::newRow("transfer, after the game closed") << Command::Transfer << true;
+    QTest::newRow("editing the game's file, cancelled") << Command::EditGameFile << false;
+    QTest::newRow("editing the game's file, after the game closed")
+        << Command::EditGameFile << true;
 }
 
 void RunningGameTest::guard()
@@ -203,16 +217,31 @@ void RunningGameTest::guard()
         operation = QStringLiteral("MainWindow::TransferSettings");
         responder.chooseFile(chosen).act(clickChild("transferButton"));
         break;
+    case Command::EditGameFile:
+        operation = QStringLiteral("ConfigEditor::saveFilteredSettings");
+        responder.chooseFile(game).act([](QWidget* dialog) {
+            auto* tree = dialog->findChild<QTreeWidget*>(QStringLiteral("settingsTreeWidget"));
+            int changed = 0;
+            for (QTreeWidgetItemIterator it(tree); *it; ++it)
+                if ((*it)->data(0, Qt::UserRole).toString() == QStringLiteral("windowMode")) {
+                    (*it)->setText(1, QStringLiteral("0"));
+                    ++changed;
+                }
+            QCOMPARE(changed, 1);
+            clickChild("saveButton")(dialog);
+        });
+        break;
     }
+    // Restoring checks its source once more and says it passed, before anything else is asked.
+    if (command == Command::Restore || command == Command::RestoreFromList)
+        responder.press(QMessageBox::Ok);
     if (wait) {
-        // The game ends; the waiting dialog sees it at its next look and closes.
+        // The game ends; the waiting dialog sees it at its next look and closes; nothing asks
+        // anything more before the file is written.
         responder.act(clickButton(waitButton, &defaultAnswer)).act([&standIn](QWidget* dialog) {
             QVERIFY2(standIn.stop(), qPrintable(standIn.errorString()));
             QTRY_VERIFY_WITH_TIMEOUT(!dialog->isVisible(), 30000);
         });
-        // Restoring checks its source once more and says it passed.
-        if (command == Command::Restore || command == Command::RestoreFromList)
-            responder.press(QMessageBox::Ok);
         responder.press(QMessageBox::Ok);
     } else {
         responder.act(clickButton(QStringLiteral("Скасувати"), &defaultAnswer));
@@ -232,6 +261,9 @@ void RunningGameTest::guard()
         break;
     case Command::Transfer:
         window.findChild<QAction*>(QStringLiteral("compareConfigAction"))->trigger();
+        break;
+    case Command::EditGameFile:
+        click(window, "editConfigButton");
         break;
     }
 
@@ -268,7 +300,10 @@ void RunningGameTest::guard()
         QCOMPARE(restoredConfigsEntries(), copiesBefore);
         return;
     }
-    QCOMPARE(readBytes(game), chosenBytes);
+    const SeenBox& written = responder.seen().last();
+    QCOMPARE(written.kind, QStringLiteral("information"));
+    // The editor keeps what the game wrote as it closed and changes only the value edited.
+    QCOMPARE(readBytes(game), command == Command::EditGameFile ? withValues("0.9", "0") : chosenBytes);
     // The restore point holds what the game wrote as it closed.
     QStringList added = restoredConfigsEntries();
     for (const QString& before : copiesBefore)
@@ -483,7 +518,10 @@ void RunningGameTest::lastSeen_damagedRecordIsPutAside()
     MainWindow window;
     window.checkGameChanges();
 
-    QCOMPARE(readBytes(lastSeenPath() + QStringLiteral(".bad")), QByteArray("<root><unclosed>"));
+    // An older one put aside stays.
+    QCOMPARE(readBytes(lastSeenPath() + QStringLiteral(".bad")), QByteArray("older"));
+    QCOMPARE(readBytes(lastSeenPath() + QStringLiteral(".bad.1")),
+             QByteArray("<root><unclosed>"));
     QCOMPARE(readBytes(lastSeenPath()), exportOf(game));
     QCOMPARE(commandLogLines(window),
              QStringList{"Попередній стан налаштувань гри не прочитано; збережено поточний."});
@@ -542,7 +580,8 @@ void RunningGameTest::watch_outsideChangesAreSeen()
     QTRY_VERIFY_WITH_TIMEOUT(!note->isHidden(), 30000);
     QCOMPARE(commandLogLines(window),
              QStringList(
-                 {QStringLiteral("Файл налаштувань гри змінено поза Tarnwick."), noteText.arg(1)}));
+                 {QStringLiteral("Файл налаштувань гри змінено поза Tarnwick."),
+                  runningNoteText.arg(1)}));
 }
 
 void RunningGameTest::watch_ownWriteIsNoOutsideChange()
@@ -568,7 +607,8 @@ void RunningGameTest::watch_ownWriteIsNoOutsideChange()
     QTRY_VERIFY_WITH_TIMEOUT(!note->isHidden(), 30000);
     QCOMPARE(commandLogLines(window).mid(linesAfterApply.size()),
              QStringList(
-                 {QStringLiteral("Файл налаштувань гри змінено поза Tarnwick."), noteText.arg(1)}));
+                 {QStringLiteral("Файл налаштувань гри змінено поза Tarnwick."),
+                  runningNoteText.arg(1)}));
 }
 
 void RunningGameTest::watch_openViewSaysItIsStale()
@@ -719,6 +759,116 @@ void RunningGameTest::export_refusesTheGameFile()
     QCOMPARE(commandRecords().last(),
              record("MainWindow::ExportSettings", false, "Target is the game settings file"));
     QCOMPARE(readBytes(game), gameFile);
+}
+
+// A fresh install has no game folder yet, and "reset your settings" deletes it: the watch waits
+// for it further up and comes back down.
+void RunningGameTest::watch_gameFolderComesAndGoes()
+{
+    TestEnvironment env;
+    const QString folder = QFileInfo(env.gamePreferencesPath()).absolutePath();
+    const QString wargaming = QFileInfo(folder).absolutePath();
+    QVERIFY(!QFileInfo::exists(wargaming));
+    MainWindow window;
+    window.checkGameChanges();
+    auto* note = window.findChild<QWidget*>(QStringLiteral("gameChangesNote"));
+
+    // The game's first start: remembered as at a first start, no note.
+    const QString game = env.writeGameFile(gameFile);
+    QTRY_VERIFY_WITH_TIMEOUT(QFile::exists(lastSeenPath()), 30000);
+    QCOMPARE(readBytes(lastSeenPath()), exportOf(game));
+    QVERIFY(note->isHidden());
+
+    env.writeGameFile(withValues("0.8", "1"));
+    QTRY_VERIFY_WITH_TIMEOUT(!note->isHidden(), 30000);
+    QCOMPARE(commandLogLines(window).last(), runningNoteText.arg(1));
+
+    // The whole folder goes: nothing to count, the note goes with it.
+    QVERIFY(QDir(wargaming).removeRecursively());
+    QTRY_VERIFY_WITH_TIMEOUT(note->isHidden(), 30000);
+
+    // And comes back with the game's defaults: both values differ from those last seen.
+    env.writeGameFile(withValues("1.0", "0"));
+    QTRY_VERIFY_WITH_TIMEOUT(!note->isHidden(), 30000);
+    QCOMPARE(commandLogLines(window).last(), runningNoteText.arg(2));
+}
+
+void RunningGameTest::guard_cannotTell_data()
+{
+    QTest::addColumn<bool>("goOn");
+    QTest::newRow("go on") << true;
+    QTest::newRow("cancel") << false;
+}
+
+// The system will not list its processes: the player decides, before anything is written.
+void RunningGameTest::guard_cannotTell()
+{
+    QFETCH(bool, goOn);
+    TestEnvironment env;
+    const QString game = env.writeGameFile(gameFile);
+    const QByteArray chosenBytes = withValues("0.2", "0");
+    const QString chosen = env.writeFile(QStringLiteral("User Configs/друг.xml"), chosenBytes);
+    gameprocesses_testing::replaceListing([]() -> std::vector<GameProcess> {
+        throw std::runtime_error("Не вдалося прочитати список запущених програм: відмова");
+    });
+    MainWindow window;
+    ModalResponder responder;
+    QString defaultAnswer;
+    responder.chooseFile(chosen).act(
+        clickButton(goOn ? QStringLiteral("Продовжити") : QStringLiteral("Скасувати"),
+                    &defaultAnswer));
+    if (goOn)
+        responder.press(QMessageBox::Ok);
+
+    click(window, "changeConfigButton");
+    gameprocesses_testing::replaceListing(nullptr);
+
+    QCOMPARE(responder.unexpected().size(), 0);
+    const SeenBox& question = responder.seen().at(1);
+    QCOMPARE(question.kind, QStringLiteral("warning"));
+    QCOMPARE(question.title, QStringLiteral("Гра запущена?"));
+    QCOMPARE(question.text,
+             QStringLiteral("Не вдалося перевірити, чи запущено World of Tanks: Не вдалося "
+                            "прочитати список запущених програм: відмова. Якщо гра запущена, "
+                            "закрийте її: під час виходу вона перезапише зміни."));
+    QCOMPARE(defaultAnswer, QStringLiteral("Скасувати"));
+    if (goOn) {
+        QCOMPARE(readBytes(game), chosenBytes);
+        QCOMPARE(restoredConfigsEntries().size(), 1);
+        return;
+    }
+    QCOMPARE(readBytes(game), gameFile);
+    QCOMPARE(restoredConfigsEntries(), QStringList());
+    QCOMPARE(commandLogLines(window).last(), cancelledLine);
+    QCOMPARE(commandRecords().last(),
+             record("MainWindow::ChangeConfig", false, "Cancelled: the game is running"));
+}
+
+// What a whole replacement would lose cannot be told: the player is asked all the same.
+void RunningGameTest::settingsOnly_unreadableGameFileAsks()
+{
+    TestEnvironment env;
+    const QByteArray unreadable = "<root><loginInfo>player@example.com";
+    const QString game = env.writeGameFile(unreadable);
+    const QString friendGame = env.writeFile(QStringLiteral("friend.xml"), withValues("0.2", "1"));
+    const QString chosen =
+        env.writeFile(QStringLiteral("User Configs/settings_x.xml"), exportOf(friendGame));
+    MainWindow window;
+    ModalResponder responder;
+    responder.chooseFile(chosen).act(clickButton(QStringLiteral("Скасувати")));
+
+    click(window, "changeConfigButton");
+
+    QCOMPARE(responder.unexpected().size(), 0);
+    QCOMPARE(responder.seen().size(), 2);
+    QCOMPARE(responder.seen().at(1).title, settingsOnlyTitle);
+    QCOMPARE(responder.seen().at(1).text,
+             QStringLiteral("Файл гри зараз не вдалося прочитати, тому невідомо, чи є в "
+                            "«settings_x.xml» усі його дані (збережений логін, дані облікових "
+                            "записів, прив'язки клавіш тощо): заміна всього файлу може їх "
+                            "видалити. Перенести лише налаштування?"));
+    QCOMPARE(readBytes(game), unreadable);
+    QCOMPARE(commandLogLines(window).last(), QStringLiteral("Заміну конфігу скасовано."));
 }
 
 QTEST_MAIN(RunningGameTest)

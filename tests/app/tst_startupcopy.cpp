@@ -1,5 +1,5 @@
 #include "app/backupsdialog.h"
-#include "app/commandoutput.h"
+#include "gamefile/commandoutput.h"
 #include "app/mainwindow.h"
 #include "commandtesting.h"
 #include "heldopenfile.h"

@@ -32,6 +32,7 @@ class TransferCommandTest : public QObject
 private slots:
     void transfer_changesOnlyTheCheckedValues();
     void transfer_givesTheGameItsOwnBytes();
+    void transfer_twoRowsChangeOnlyTheirText();
     void transfer_gameFileChangedMeanwhile_data();
     void transfer_gameFileChangedMeanwhile();
     void transfer_gameWritesItsFileBeforeTheReplacement();
@@ -275,6 +276,40 @@ void TransferCommandTest::transfer_givesTheGameItsOwnBytes()
     const QByteArray saved = readBytes(game);
     QCOMPARE(escapedNameLost(saved), QStringList());
     QVERIFY2(saved.contains("<masterVolume>0.25</masterVolume>"), saved.constData());
+}
+
+// The game's own file, tabs and line ends as the game writes them: taking two rows changes the
+// text of those two elements and not one byte more.
+void TransferCommandTest::transfer_twoRowsChangeOnlyTheirText()
+{
+    TestEnvironment env;
+    const QByteArray game = readBytes(testDataPath(QStringLiteral("preferences_realistic.xml")));
+    QByteArray friendBytes = game;
+    friendBytes.replace("<masterVolume>\t0.500000\t", "<masterVolume>\t0.75\t")
+        .replace("<volume_music>\t0.350000\t", "<volume_music>\t0.2\t");
+    QByteArray expected = game;
+    expected.replace("<masterVolume>\t0.500000\t", "<masterVolume>\t0.75\t")
+        .replace("<volume_music>\t0.350000\t", "<volume_music>\t0.2\t");
+    QVERIFY(expected != game);
+    const QString gamePath = env.writeGameFile(game);
+    const QString chosen = env.writeFile(QStringLiteral("User Configs/friend.xml"), friendBytes);
+    MainWindow window;
+    QString selection;
+    ModalResponder responder;
+    responder.chooseFile(chosen)
+        .act([&selection](QWidget* dialog) {
+            selection = dialog->findChild<QLabel*>(QStringLiteral("selectionLabel"))->text();
+            dialog->findChild<QPushButton*>(QStringLiteral("transferButton"))->click();
+        })
+        .press(QMessageBox::Ok);
+
+    compareConfig(window);
+
+    QCOMPARE(responder.unexpected().size(), 0);
+    QCOMPARE(selection, QStringLiteral("Вибрано: 2 з 2"));
+    QCOMPARE(readBytes(gamePath), expected);
+    QCOMPARE(restorePoints().size(), 1);
+    QCOMPARE(readBytes(restoredConfigs() + QLatin1Char('/') + restorePoints().first()), game);
 }
 
 void TransferCommandTest::transfer_gameFileChangedMeanwhile_data()

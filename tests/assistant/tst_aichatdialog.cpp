@@ -1753,11 +1753,11 @@ void AIChatDialogTest::review_twiceWritesOneFileAndATransferIsTold()
                 ask(*dialog, QStringLiteral("Як підняти FPS?"));
                 QVERIFY(waitReady(*dialog, 1));
                 auto* review = dialog->findChild<QPushButton*>("reviewChangesButton");
+                // The first comparison is closed, the second takes the proposed setting.
                 QTest::mouseClick(review, Qt::LeftButton);
+                reviewEnabled << review->isEnabled();
                 QTest::mouseClick(review, Qt::LeftButton);
                 filesAfterReviews = proposalFiles();
-                reviewEnabled << review->isEnabled();
-                window.reportAIProposalTransferred(1);
                 reviewEnabled << review->isEnabled();
                 lastLines << transcript(*dialog).last();
                 dialog->reject();
@@ -1769,11 +1769,16 @@ void AIChatDialogTest::review_twiceWritesOneFileAndATransferIsTold()
             }
         } else if (widget->inherits("ConfigCompareDialog")) {
             compared << widget->windowTitle();
-            static_cast<QDialog*>(widget)->reject();
+            if (compared.size() == 1)
+                static_cast<QDialog*>(widget)->reject();
+            else
+                widget->findChild<QPushButton*>("transferButton")->click();
+        } else if (auto* box = qobject_cast<QMessageBox*>(widget)) {
+            box->button(QMessageBox::Ok)->click();
         }
     };
     ModalResponder responder;
-    for (int step = 0; step < 8; ++step)
+    for (int step = 0; step < 10; ++step)
         responder.act(handle);
     auto* button = window.findChild<QPushButton*>("aiChatButton");
 

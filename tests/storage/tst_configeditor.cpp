@@ -47,6 +47,10 @@ private slots:
     void save_valueKeepsItsPlace();
     void save_keepsOtherTextsAsWritten();
     void export_givesTheGameItsOwnBytes();
+    void change_touchesOnlyTheChangedTexts_data();
+    void change_touchesOnlyTheChangedTexts();
+    void change_refusesWhatItCannotPlace_data();
+    void change_refusesWhatItCannotPlace();
 };
 
 // One line per pair, "Category | key = value", so that a mismatch prints readably.
@@ -866,6 +870,96 @@ void ConfigEditorTest::export_givesTheGameItsOwnBytes()
     QVERIFY2(bytes.contains("<activeOption>" + asTheGameWrites(QStringLiteral("Олег")) +
                             "</activeOption>"),
              exported.c_str());
+}
+
+using Changes = std::vector<ConfigEditor::SettingChange>;
+Q_DECLARE_METATYPE(Changes)
+
+void ConfigEditorTest::change_touchesOnlyTheChangedTexts_data()
+{
+    QTest::addColumn<QByteArray>("before");
+    QTest::addColumn<Changes>("changes");
+    QTest::addColumn<QByteArray>("after");
+
+    const QByteArray game = "\xEF\xBB\xBF<root>\r\n\t<scriptsPreferences>\r\n\t\t<soundPrefs>\r\n"
+                            "\t\t\t<masterVolume>\t0.5\t</masterVolume>\r\n"
+                            "\t\t\t<volume_music>\t0.3\t</volume_music>\r\n"
+                            "\t\t</soundPrefs>\r\n\t</scriptsPreferences>\r\n"
+                            "\t<graphicsPreferences>\r\n\t\t<entry>\r\n"
+                            "\t\t\t<label>\tTEXTURE_QUALITY\t</label>\r\n"
+                            "\t\t\t<activeOption>\t1\t</activeOption>\r\n\t\t</entry>\r\n"
+                            "\t</graphicsPreferences>\r\n"
+                            "\t<devicePreferences>\r\n\t\t<windowMode>\t1\t</windowMode>\r\n"
+                            "\t\t<gamma attr=\"a>b\"/>\r\n\t</devicePreferences>\r\n</root>\r\n";
+    QByteArray twoRows = game;
+    twoRows.replace("\t0.3\t", "\t0.75\t").replace("<activeOption>\t1\t", "<activeOption>\t3\t");
+    QTest::newRow("two rows of the game's file, its padding and all else kept")
+        << game
+        << Changes{{"Sound Settings", "volume_music", 0, "0.75"},
+                   {"Graphics Settings", "TEXTURE_QUALITY", 0, "3"}}
+        << twoRows;
+    QTest::newRow("a value that already reads so stays as written")
+        << game << Changes{{"Sound Settings", "masterVolume", 0, "0.5"}} << game;
+    QByteArray gamma = game;
+    gamma.replace("<gamma attr=\"a>b\"/>", "<gamma attr=\"a>b\">1.2</gamma>");
+    QTest::newRow("an empty element written as one tag")
+        << game << Changes{{"Device Settings", "gamma", 0, "1.2"}} << gamma;
+    QTest::newRow("an element with nothing in it")
+        << QByteArray("<root><devicePreferences><windowMode></windowMode>"
+                      "</devicePreferences></root>")
+        << Changes{{"Device Settings", "windowMode", 0, "2"}}
+        << QByteArray("<root><devicePreferences><windowMode>2</windowMode>"
+                      "</devicePreferences></root>");
+    QTest::newRow("letters outside ASCII and markup, written as the game writes them")
+        << QByteArray("<root><graphicsPreferences><entry><label>PRESET_NAME</label>"
+                      "<activeOption>\tx\t</activeOption></entry></graphicsPreferences></root>")
+        << Changes{{"Graphics Settings", "PRESET_NAME", 0, "Я<"}}
+        << QByteArray("<root><graphicsPreferences><entry><label>PRESET_NAME</label>"
+                      "<activeOption>\t&#208;&#175;&lt;\t</activeOption></entry>"
+                      "</graphicsPreferences></root>");
+    QTest::newRow("the second of a repeated key")
+        << QByteArray("<root><devicePreferences><windowMode>1</windowMode>"
+                      "<windowMode>1</windowMode></devicePreferences></root>")
+        << Changes{{"Device Settings", "windowMode", 1, "0"}}
+        << QByteArray("<root><devicePreferences><windowMode>1</windowMode>"
+                      "<windowMode>0</windowMode></devicePreferences></root>");
+}
+
+// Every byte of the file stays but the text of the elements whose value changes.
+void ConfigEditorTest::change_touchesOnlyTheChangedTexts()
+{
+    QFETCH(QByteArray, before);
+    QFETCH(Changes, changes);
+    QFETCH(QByteArray, after);
+    const std::string changed =
+        ConfigEditor().withChangedSettings("p.xml", before.toStdString(), changes);
+    QCOMPARE(QByteArray::fromStdString(changed), after);
+}
+
+void ConfigEditorTest::change_refusesWhatItCannotPlace_data()
+{
+    QTest::addColumn<QByteArray>("before");
+    QTest::addColumn<Changes>("changes");
+    const QByteArray file = "<root><devicePreferences><windowMode>1</windowMode>"
+                            "<gamma><x/></gamma></devicePreferences><graphicsPreferences>"
+                            "<entry><label>FAR_PLANE</label></entry></graphicsPreferences></root>";
+    QTest::newRow("a setting the file lacks")
+        << file << Changes{{"Sound Settings", "masterVolume", 0, "1"}};
+    QTest::newRow("an occurrence the file lacks")
+        << file << Changes{{"Device Settings", "windowMode", 1, "0"}};
+    QTest::newRow("an element holding another element")
+        << file << Changes{{"Device Settings", "gamma", 0, "1"}};
+    QTest::newRow("an entry without its option")
+        << file << Changes{{"Graphics Settings", "FAR_PLANE", 0, "1"}};
+    QTest::newRow("no settings file") << QByteArray("<other/>") << Changes{};
+}
+
+void ConfigEditorTest::change_refusesWhatItCannotPlace()
+{
+    QFETCH(QByteArray, before);
+    QFETCH(Changes, changes);
+    QVERIFY_THROWS_EXCEPTION(std::runtime_error, ConfigEditor().withChangedSettings(
+                                                     "p.xml", before.toStdString(), changes));
 }
 
 QTEST_APPLESS_MAIN(ConfigEditorTest)

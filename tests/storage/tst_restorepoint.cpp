@@ -1,5 +1,6 @@
 #include "modalresponder.h"
 #include "storage/backupmanager.h"
+#include "storage/configeditor.h"
 #include "storage/configmanager.h"
 #include "storage/pathtext.h"
 #include "storage/restorepoint.h"
@@ -15,6 +16,7 @@
 #include <algorithm>
 #include <filesystem>
 #include <functional>
+#include <optional>
 #include <stdexcept>
 #include <system_error>
 
@@ -31,14 +33,15 @@ private slots:
     void replacement_keepsTheOldGameFileFirst();
     void failedRestorePoint_replacesNothing_data();
     void failedRestorePoint_replacesNothing();
-    void failedReplacement_stillNamesTheRestorePoint_data();
-    void failedReplacement_stillNamesTheRestorePoint();
+    void failedReplacement_leavesNoRestorePoint_data();
+    void failedReplacement_leavesNoRestorePoint();
     void takenName_data();
     void takenName();
     void nameTakenJustBeforeCommit_data();
     void nameTakenJustBeforeCommit();
     void gameFileChangedAfterRestorePoint_data();
     void gameFileChangedAfterRestorePoint();
+    void gameFileWrittenOnlyByItsWriter();
 };
 
 static const QByteArray newConfig =
@@ -194,7 +197,7 @@ void RestorePointTest::failedRestorePoint_replacesNothing()
     QCOMPARE(readBytes(chosen), newConfig);
 }
 
-void RestorePointTest::failedReplacement_stillNamesTheRestorePoint_data()
+void RestorePointTest::failedReplacement_leavesNoRestorePoint_data()
 {
     QTest::addColumn<QString>("command");
     QTest::addColumn<QString>("message");
@@ -204,9 +207,9 @@ void RestorePointTest::failedReplacement_stillNamesTheRestorePoint_data()
                              << "Помилка файлової системи при відновленні з копії: ";
 }
 
-// The copy is kept, then the replacement fails: the outcome names both, so the caller can tell
-// the player where the former settings are.
-void RestorePointTest::failedReplacement_stillNamesTheRestorePoint()
+// The copy is kept, then the replacement fails: the game's file is as it was, so the copy made
+// for it goes again and nothing lists a restore point of a replacement that did not happen.
+void RestorePointTest::failedReplacement_leavesNoRestorePoint()
 {
     QFETCH(QString, command);
     QFETCH(QString, message);
@@ -226,10 +229,8 @@ void RestorePointTest::failedReplacement_stillNamesTheRestorePoint()
              qPrintable(error));
     QCOMPARE(text(outcome.gameFile), game);
     QCOMPARE(readBytes(game), oldGameBytes);
-    QCOMPARE(QFileInfo(text(outcome.restorePoint)).absolutePath(), restoredConfigs());
-    QCOMPARE(readBytes(text(outcome.restorePoint)), oldGameBytes);
-    QCOMPARE(folderEntries(restoredConfigs()),
-             QStringList({text(outcome.restorePoint.filename()), QStringLiteral("копія.xml")}));
+    QVERIFY(outcome.restorePoint.empty());
+    QCOMPARE(folderEntries(restoredConfigs()), QStringList({QStringLiteral("копія.xml")}));
 }
 
 void RestorePointTest::takenName_data()
@@ -445,14 +446,49 @@ void RestorePointTest::gameFileChangedAfterRestorePoint()
     QCOMPARE(readBytes(game), meanwhile);
     QCOMPARE(folderEntries(QFileInfo(game).path()),
              meanwhile.isNull() ? QStringList() : QStringList{"preferences.xml"});
-    QStringList expected{QStringLiteral("копія.xml")};
-    if (gameFileExists) {
-        QCOMPARE(readBytes(text(outcome.restorePoint)), oldGameBytes);
-        expected.prepend(text(outcome.restorePoint.filename()));
-    } else {
-        QVERIFY(outcome.restorePoint.empty());
+    // The copy made for the write that did not happen is gone again.
+    QVERIFY(outcome.restorePoint.empty());
+    QCOMPARE(folderEntries(restoredConfigs()), QStringList{QStringLiteral("копія.xml")});
+}
+
+// Every other write of the game's file is refused, whatever name reaches it; its own writer
+// writes it.
+void RestorePointTest::gameFileWrittenOnlyByItsWriter()
+{
+    TestEnvironment env;
+    const QString game = env.writeGameFile(oldGameBytes);
+    QStringList names{game};
+#ifdef Q_OS_WIN
+    names << game.toUpper();
+#else
+    QVERIFY(QFile::link(game, QStringLiteral("link.xml")));
+    names << QDir::current().absoluteFilePath(QStringLiteral("link.xml"));
+#endif
+    for (const QString& name : names) {
+        const fs::path path = fs::u8path(name.toStdString());
+        try {
+            writeFileReplacing(path, "other");
+            QFAIL(qPrintable(QStringLiteral("written through ") + name));
+        } catch (const fs::filesystem_error& error) {
+            QCOMPARE(error.code(), std::make_error_code(std::errc::operation_not_permitted));
+        }
+        QVERIFY_THROWS_EXCEPTION(std::runtime_error,
+                                 ConfigEditor().saveFilteredSettings(path, FilteredSettings{}));
     }
-    QCOMPARE(folderEntries(restoredConfigs()), expected);
+    QCOMPARE(readBytes(game), oldGameBytes);
+    // Nor made anew where it is missing.
+    QVERIFY(QFile::remove(game));
+    QVERIFY_THROWS_EXCEPTION(fs::filesystem_error,
+                             writeNewFile(fs::u8path(game.toStdString()), "other"));
+    QVERIFY(!QFileInfo::exists(game));
+
+    const ReplaceOutcome outcome = replaceGameFileWith(
+        [](const std::optional<std::string>& former) {
+            return NewGameFileBytes{former ? *former + "more" : "new", {}};
+        },
+        "", "");
+    QVERIFY2(outcome.replaced, outcome.error.c_str());
+    QCOMPARE(readBytes(game), QByteArray("new"));
 }
 
 QTEST_MAIN(RestorePointTest)

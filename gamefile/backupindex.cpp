@@ -1,6 +1,6 @@
-#include "app/backupindex.h"
+#include "gamefile/backupindex.h"
 
-#include "app/commandoutput.h"
+#include "gamefile/commandoutput.h"
 #include "storage/pathtext.h"
 #include "storage/safewrite.h"
 
@@ -33,6 +33,11 @@ QString beforeTransfer(const QString& sourceFile)
     return QStringLiteral("Перед перенесенням налаштувань: %1").arg(sourceFile);
 }
 
+QString beforeEdit()
+{
+    return QStringLiteral("Перед редагуванням");
+}
+
 QString atStart()
 {
     return QStringLiteral("Під час запуску");
@@ -48,20 +53,6 @@ QString unknown()
 namespace {
 
 const QLatin1String copiesKey("copies");
-
-// Renames a damaged index to the first free name of backups.json.bad, .bad.1, .bad.2, ...; the
-// name it got, empty when it could not be renamed.
-QString putAside(QFile& file)
-{
-    const QString bad = file.fileName() + QStringLiteral(".bad");
-    for (int n = 0;; ++n) {
-        const QString aside = n == 0 ? bad : bad + QLatin1Char('.') + QString::number(n);
-        if (QFileInfo::exists(aside))
-            continue;
-        // Renaming never replaces a file that appeared meanwhile.
-        return file.rename(aside) ? QFileInfo(aside).fileName() : QString();
-    }
-}
 
 } // namespace
 
@@ -135,7 +126,8 @@ std::optional<QHash<QString, QString>> BackupIndex::load() const
         return QHash<QString, QString>();
     if (!file.open(QIODevice::ReadOnly)) {
         // Writing afresh now would drop reasons that are only out of reach for a moment.
-        reportWriteFailure(file.errorString());
+        output_.log(QStringLiteral("Не вдалося прочитати список причин резервних копій: %1")
+                        .arg(file.errorString()));
         return std::nullopt;
     }
     QJsonParseError error;
@@ -143,10 +135,13 @@ std::optional<QHash<QString, QString>> BackupIndex::load() const
     file.close();
     const QJsonValue copies = document.object().value(copiesKey);
     if (error.error != QJsonParseError::NoError || !document.isObject() || !copies.isObject()) {
-        const QString aside = putAside(file);
-        if (aside.isEmpty()) {
+        QString aside;
+        try {
+            aside = QString::fromStdString(
+                pathToUtf8(putFileAside(utf8ToPath(path.toStdString())).filename()));
+        } catch (const std::exception& failure) {
             // Written afresh, the damaged index would be lost.
-            reportWriteFailure(file.errorString());
+            reportWriteFailure(QString::fromUtf8(failure.what()));
             return std::nullopt;
         }
         output_.log(QStringLiteral("Список причин резервних копій пошкоджений: збережено як %1.")

@@ -1,4 +1,4 @@
-#include "app/startupcopysettings.h"
+#include "gamefile/startupcopysettings.h"
 
 #include <QSettings>
 #include <QString>

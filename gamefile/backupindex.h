@@ -14,6 +14,7 @@ QString manual();
 QString beforeApply(const QString& appliedFile);
 QString beforeRestore(const QString& restoredFile);
 QString beforeTransfer(const QString& sourceFile);
+QString beforeEdit();
 QString atStart();
 // A file the program has no record of.
 QString unknown();

@@ -1,11 +1,8 @@
 #pragma once
 
-#include <QFrame>
 #include <QString>
 
 class CommandOutput;
-class QLabel;
-class QPushButton;
 
 // What the game changed in its known settings since Tarnwick last saw its file: the game resets
 // settings after an update, and a player who deleted the file finds every setting at its default.
@@ -18,26 +15,3 @@ int countGameChanges(const CommandOutput& output);
 
 // Records the game's known settings as they are now.
 void rememberGameSettings();
-
-// The bar above the log area that says how many settings the game changed.
-class GameChangesNote : public QFrame
-{
-    Q_OBJECT
-
-public:
-    explicit GameChangesNote(QWidget* parent = nullptr);
-
-    // The text of the note (and of its log line) for count changed settings.
-    static QString text(int count);
-    // Shows the note for count changed settings, or hides it when there are none.
-    void showCount(int count);
-
-signals:
-    void reviewRequested();
-    void dismissed();
-
-private:
-    QLabel* textLabel_;
-    QPushButton* reviewGameChangesButton;
-    QPushButton* dismissGameChangesButton;
-};

@@ -1,4 +1,4 @@
-#include "app/commandoutput.h"
+#include "gamefile/commandoutput.h"
 
 #include "storage/logger.h"
 #include "validation/plainmessagebox.h"

@@ -1,8 +1,8 @@
-#include "app/startupcopy.h"
+#include "gamefile/startupcopy.h"
 
-#include "app/backupindex.h"
-#include "app/commandoutput.h"
-#include "app/startupcopysettings.h"
+#include "gamefile/backupindex.h"
+#include "gamefile/commandoutput.h"
+#include "gamefile/startupcopysettings.h"
 #include "storage/configmanager.h"
 #include "storage/pathtext.h"
 #include "storage/restorepoint.h"

@@ -1,25 +1,44 @@
-#include "app/gameguard.h"
+#include "gamefile/gameguard.h"
 
-#include "app/commandoutput.h"
+#include "gamefile/commandoutput.h"
 #include "storage/gameprocesses.h"
 #include "validation/plainmessagebox.h"
 
 #include <QProgressDialog>
 #include <QTimer>
 #include <exception>
+#include <optional>
+#include <string>
 
 namespace {
 
-bool gameRunning()
+int pollInterval = 1000;
+
+// Whether the game runs; none when the system will not say (why is in reason).
+std::optional<bool> gameRunning(std::string& reason)
 {
     try {
         return !runningGameProcesses().empty();
     } catch (const std::exception& error) {
-        // A system that will not list its processes cannot say the game runs; the command goes
-        // on as it did before the check existed.
-        qWarning("gameRunning: %s", error.what());
-        return false;
+        reason = error.what();
+        return std::nullopt;
     }
+}
+
+// True when the player goes on although Tarnwick cannot tell whether the game runs.
+bool playerGoesOnUnchecked(QWidget* parent, const std::string& reason)
+{
+    const int goOn = 0;
+    const int cancel = 1;
+    const int chosen = askPlainChoice(
+        parent, QMessageBox::Warning, QStringLiteral("Гра запущена?"),
+        QStringLiteral("Не вдалося перевірити, чи запущено World of Tanks: %1. Якщо гра запущена, "
+                       "закрийте її: під час виходу вона перезапише зміни.")
+            .arg(QString::fromStdString(reason)),
+        {{QStringLiteral("Продовжити"), QMessageBox::AcceptRole},
+         {QStringLiteral("Скасувати"), QMessageBox::RejectRole}},
+        cancel, cancel);
+    return chosen == goOn;
 }
 
 // True when the player chooses to wait for the game to close.
@@ -54,9 +73,11 @@ bool waitForTheGameToClose(QWidget* parent)
 
     bool closed = false;
     QTimer check;
-    check.setInterval(1000);
+    check.setInterval(pollInterval);
     QObject::connect(&check, &QTimer::timeout, &dialog, [&] {
-        if (gameRunning())
+        // A listing that fails for a moment says nothing: the next look decides.
+        std::string ignored;
+        if (gameRunning(ignored).value_or(true))
             return;
         closed = true;
         dialog.accept();
@@ -70,9 +91,14 @@ bool waitForTheGameToClose(QWidget* parent)
 
 bool gameClosedBeforeChange(const CommandOutput& output, const std::string& operation)
 {
-    if (!gameRunning())
+    std::string reason;
+    const std::optional<bool> running = gameRunning(reason);
+    if (!running) {
+        if (playerGoesOnUnchecked(output.boxParent(), reason))
+            return true;
+    } else if (!*running) {
         return true;
-    if (playerWaitsForTheGame(output.boxParent())) {
+    } else if (playerWaitsForTheGame(output.boxParent())) {
         output.log(QStringLiteral("Очікування виходу з гри..."));
         if (waitForTheGameToClose(output.boxParent())) {
             output.log(QStringLiteral("Гру закрито."));
@@ -82,4 +108,9 @@ bool gameClosedBeforeChange(const CommandOutput& output, const std::string& oper
     output.log(QStringLiteral("Файл налаштувань гри не змінено: гра запущена."));
     output.record(operation, false, "Cancelled: the game is running");
     return false;
+}
+
+void gameguard_testing::setPollInterval(int milliseconds)
+{
+    pollInterval = milliseconds;
 }

@@ -1,12 +1,15 @@
-#include "app/gamefilereplacement.h"
+#include "gamefile/gamefiledoor.h"
 
-#include "app/commandoutput.h"
-#include "app/gamechanges.h"
+#include "gamefile/backupindex.h"
+#include "gamefile/commandoutput.h"
+#include "gamefile/gamechanges.h"
+#include "gamefile/gameguard.h"
 #include "storage/pathtext.h"
 
 namespace {
 
-void reportRestorePoint(const CommandOutput& output, const ReplaceOutcome& outcome)
+void reportRestorePoint(const CommandOutput& output, const ReplaceOutcome& outcome,
+                        const QString& reason)
 {
     if (outcome.restorePoint.empty())
         return;
@@ -14,16 +17,21 @@ void reportRestorePoint(const CommandOutput& output, const ReplaceOutcome& outco
     output.log(QStringLiteral("Автоматична резервна копія перед заміною: %1")
                    .arg(QString::fromStdString(name)));
     output.record("MainWindow::AutoBackup", true, name);
+    BackupIndex(output).record(outcome.restorePoint, reason);
 }
 
 void reportChanged(const CommandOutput& output, const ReplaceOutcome& outcome,
                    const ReplacementTexts& texts)
 {
+    std::string details = texts.changedDetails;
+    if (!outcome.refusal.empty())
+        details = outcome.refusal;
+    else if (details.empty())
+        details = outcome.error;
     output.report(gameFileChangedTitle(),
                   texts.changedText.isEmpty() ? QString::fromStdString(outcome.error)
                                               : texts.changedText,
-                  false, texts.operation,
-                  texts.changedDetails.empty() ? outcome.error : texts.changedDetails);
+                  false, texts.operation, details);
 }
 
 } // namespace
@@ -33,12 +41,13 @@ QString gameFileChangedTitle()
     return QStringLiteral("Файл налаштувань гри змінився");
 }
 
-ReplaceOutcome replaceGameFileAndReport(const CommandOutput& output,
-                                        const std::function<ReplaceOutcome()>& replace,
-                                        const ReplacementTexts& texts)
+ReplaceOutcome changeGameFile(const CommandOutput& output, const GameFileChange& change)
 {
-    const ReplaceOutcome outcome = replace();
-    reportRestorePoint(output, outcome);
+    const ReplacementTexts& texts = change.texts;
+    if (!gameClosedBeforeChange(output, texts.operation))
+        return ReplaceOutcome();
+    const ReplaceOutcome outcome =
+        replaceGameFileWith(change.makeBytes, change.fileSystemPrefix, change.unknownFailure);
     if (outcome.changedMeanwhile) {
         reportChanged(output, outcome, texts);
         return outcome;
@@ -49,6 +58,7 @@ ReplaceOutcome replaceGameFileAndReport(const CommandOutput& output,
                       texts.operation, outcome.error);
         return outcome;
     }
+    reportRestorePoint(output, outcome, change.reason);
     // Before anything else runs: the watch then finds the settings it is told of as its own.
     rememberGameSettings();
     output.log(texts.successText);

@@ -1,0 +1,42 @@
+#pragma once
+
+#include <QFileSystemWatcher>
+#include <QObject>
+#include <QStringList>
+#include <QTimer>
+#include <filesystem>
+#include <optional>
+#include <string>
+
+// Watches the game's preferences.xml while the program runs. The game may replace the file rather
+// than rewrite it, the player may delete it (or the game's whole folder) and the game make it
+// anew, and a fresh install has no folder yet: so the file is watched when it exists, together
+// with the nearest folder on the way to it that exists, down from the folder of APPDATA, and that
+// folder's parent; the watch steps down as folders appear and back up as they go, after every
+// signal. Changes settle for a second before the file is read; changed() comes only when its
+// bytes differ from the last ones read (a file that appears or goes is such a change). Nothing
+// runs while nothing changes.
+class GameFileWatch : public QObject
+{
+    Q_OBJECT
+
+public:
+    explicit GameFileWatch(const std::filesystem::path& gameFile, QObject* parent = nullptr);
+
+signals:
+    void changed();
+
+private:
+    void watch();
+    // What is to be watched now: the file if it exists, the nearest existing folder on the way to
+    // it and that folder's parent (neither above the folder of APPDATA).
+    QStringList wanted() const;
+    void settle();
+    // The file's bytes, empty when it cannot be read (also when it is missing).
+    std::optional<std::string> readNow() const;
+
+    std::filesystem::path gameFile_;
+    QFileSystemWatcher watcher_;
+    QTimer settleTimer_;
+    std::optional<std::string> lastRead_;
+};
