@@ -98,7 +98,7 @@ ComparisonOutcome compareWithGameConfig(const CommandOutput& output, const QStri
             gameSettings = editor.readSettings(gameFile);
         // Files whose known settings differ cannot be the same; only alike ones are read again.
         if (gameSettings && gameSettings->settings == chosenSettings &&
-            readFileBytes(gameFile) == readFileBytes(chosenPath))
+            fileHoldsBytes(gameFile, readFileBytes(chosenPath)))
             fileBytes = ConfigCompareDialog::FileBytes::Identical;
     } catch (const std::exception& error) {
         if (chosenFile != ConfigCompareDialog::ChosenFile::Backup) {

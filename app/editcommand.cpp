@@ -115,6 +115,7 @@ void saveIntoGameFile(const CommandOutput& output, const std::filesystem::path& 
     change.texts.changedText = QStringLiteral(
         "Файл налаштувань гри змінився під час редагування. Відкрийте редагування ще раз.");
     change.reason = backupreason::beforeEdit();
+    change.commandOperation = operation;
     change.fileSystemPrefix = fileSystemPrefix;
     change.unknownFailure = "Невідома помилка під час збереження змін.";
     change.makeBytes = [&gameFile, &changes](const std::optional<std::string>& bytes) {

@@ -22,6 +22,7 @@
 #include <optional>
 #include <stdexcept>
 #include <string>
+#include <system_error>
 
 namespace fs = std::filesystem;
 
@@ -107,6 +108,9 @@ const WholeFileCommand& restoreCommand()
         c.replacement.successText = QStringLiteral("Конфігурацію успішно відновлено з: %1");
         c.replacement.successTitle = QStringLiteral("Відновлення завершено");
         c.checkSource = [](const fs::path& file) {
+            if (!fs::exists(file))
+                throw std::runtime_error("Обраний файл резервної копії не знайдено: " +
+                                         pathToUtf8(file));
             if (!FileValidator().validateBeforeAction(
                     file, "Відновлення з резервної копії (перевірка джерела)", true))
                 throw std::runtime_error(
@@ -156,7 +160,11 @@ bool replaceWithChosen(const CommandOutput& output, const WholeFileCommand& comm
         try {
             command.checkSource(file);
         } catch (const std::exception& error) {
-            reportFailure(output, command, failureMessage(error, command.fileSystemPrefix));
+            // The replacement's own refusal, as when it checked its source itself.
+            const std::string message = failureMessage(error, command.fileSystemPrefix);
+            output.report(command.replacement.failureTitle,
+                          command.replacement.failureText.arg(QString::fromStdString(message)),
+                          false, command.replacement.operation, message);
             return false;
         }
     }
@@ -177,6 +185,7 @@ bool replaceWithChosen(const CommandOutput& output, const WholeFileCommand& comm
         "Файл налаштувань гри змінився після вибору файлу. Відкрийте порівняння ще раз.");
     change.texts.changedDetails = "Game settings file changed after the file was chosen";
     change.reason = command.reason(name);
+    change.commandOperation = command.operation;
     change.fileSystemPrefix = command.fileSystemPrefix;
     change.unknownFailure = command.unknownFailure;
     change.makeBytes = [&file, &command](const std::optional<std::string>&) {
@@ -221,9 +230,20 @@ bool askToReplaceWholeFile(const CommandOutput& output, const QString& chosen, b
     takeSettings = false;
     const QString name = QFileInfo(chosen).fileName();
     QString question;
+    fs::path gameFile;
     try {
-        if (!configLacksGameData(utf8ToPath(chosen.toStdString()),
-                                 ConfigManager().getCurrentGameConfigPath()))
+        gameFile = ConfigManager().getCurrentGameConfigPath();
+    } catch (const std::exception& error) {
+        // No game folder to look in: the replacement fails with its own report.
+        qWarning("askToReplaceWholeFile: %s", error.what());
+        return true;
+    }
+    const fs::path chosenFile = utf8ToPath(chosen.toStdString());
+    std::error_code missing;
+    if (!fs::is_regular_file(chosenFile, missing))
+        return true; // the replacement reports the chosen file gone
+    try {
+        if (!configLacksGameData(chosenFile, gameFile))
             return true;
         question = QStringLiteral("У «%1» немає частини даних, які є у файлі гри (збережений "
                                   "логін, дані облікових записів, прив'язки клавіш тощо): заміна "

@@ -26,8 +26,7 @@ QString validationSummary(const ValidationResult& result)
                          .arg(static_cast<qulonglong>(result.valueWarnings.size()));
 }
 
-void showValidationReport(QWidget* parent, const ValidationResult& result,
-                          const QString& fileName)
+void showValidationReport(const ValidationResult& result, const QString& fileName)
 {
     QString text = validationSummary(result) + QLatin1Char('\n');
     if (!result.structureMessage.empty() && result.structureMessage != "OK") {
@@ -44,8 +43,9 @@ void showValidationReport(QWidget* parent, const ValidationResult& result,
             text += QStringLiteral("- ... (ще %1)\n").arg(static_cast<qulonglong>(count - shown));
     }
 
-    // Element names such as <root> and names of the user's files are shown, not interpreted.
-    showPlainMessage(parent, result.xmlValid ? QMessageBox::Information : QMessageBox::Critical,
+    // Element names such as <root> and names of the user's files are shown, not interpreted. A
+    // window of its own, as it always was.
+    showPlainMessage(nullptr, result.xmlValid ? QMessageBox::Information : QMessageBox::Critical,
                      QStringLiteral("Результат валідації: ") + fileName, text);
 }
 
@@ -78,7 +78,7 @@ void validateChosenFile(const CommandOutput& output)
     try {
         const ValidationResult result =
             FileValidator().validateFile(utf8ToPath(chosen.toStdString()));
-        showValidationReport(output.boxParent(), result, name);
+        showValidationReport(result, name);
         output.record("FileValidator::validateFile", result.xmlValid,
                       nameUtf8 + " - " + validationSummary(result).toStdString());
     } catch (const std::exception& error) {

@@ -32,6 +32,9 @@ struct GameFileChange
     ReplacementTexts texts;
     // Why the restore point exists, as the backups list shows it.
     QString reason;
+    // The command's own operation, recorded when the player cancels at the running game; the
+    // texts' operation when empty.
+    std::string commandOperation;
     // The new bytes, made from the game file's bytes as the door reads them.
     GameFileBytesMaker makeBytes;
     // The file system's prefix for a failure to read or write, and the text of any other failure.

@@ -18,7 +18,9 @@ public:
 
     // Replaces the game's file with the bytes of backupFilePath; on failure the game's file is
     // left as it was. The game's file is first kept as a restore point in "Restored Configs"
-    // (see makeRestorePoint); when that fails, nothing is replaced. Throws nothing: a failure
+    // (see replaceGameFileWith); when that fails, nothing is replaced. Does not wait for a
+    // running game: the program's commands change the game's file through
+    // gamefile/gamefiledoor.h. Throws nothing: a failure
     // comes back as the outcome's Ukrainian error text, together with the restore point if one
     // was kept.
     ReplaceOutcome restoreBackup(const std::filesystem::path& backupFilePath) const;

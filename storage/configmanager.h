@@ -11,8 +11,9 @@ public:
     // Replaces the game's file with a byte-for-byte copy of userConfigPath, through a temporary
     // file beside it, so a failure leaves the old game file as it was. A game file that is
     // read-only is refused. The game's file is first kept as a restore point in
-    // "Restored Configs" (see makeRestorePoint); when that fails, nothing is replaced. Runs no
-    // validation: the caller gates the file first. Throws nothing: a failure comes back as the
+    // "Restored Configs" (see replaceGameFileWith: the game's one writer, also for this); when
+    // that fails, nothing is replaced. Runs no validation and does not wait for a running game:
+    // the program's commands change the game's file through gamefile/gamefiledoor.h. Throws nothing: a failure comes back as the
     // outcome's Ukrainian error text, together with the restore point if one was kept.
     ReplaceOutcome applyConfig(const std::filesystem::path& userConfigPath) const;
     // The same, throwing std::runtime_error with the error text on every failure.

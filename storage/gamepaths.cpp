@@ -11,6 +11,7 @@
 #endif
 
 #include "storage/pathtext.h"
+#include "storage/safewrite.h"
 
 namespace fs = std::filesystem;
 
@@ -83,9 +84,18 @@ bool isGamePreferencesFile(const fs::path& path)
     }
     std::error_code error;
     if (fs::exists(path, error) && fs::exists(game, error)) {
+#ifdef _WIN32
+        // The names Windows itself gives both, links followed (the C++ library's file identity
+        // is not to be trusted there).
+        try {
+            return comparableName(finalPathOf(path)) == comparableName(finalPathOf(game));
+        } catch (const std::exception&) {
+        }
+#else
         const bool same = fs::equivalent(path, game, error);
         if (!error)
             return same;
+#endif
     }
     return comparableName(path) == comparableName(game);
 }

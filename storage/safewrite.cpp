@@ -303,11 +303,10 @@ DWORD moveFile(const fs::path& from, const fs::path& to, DWORD flags)
 // Whether target holds expected, or, when expected is empty, does not exist.
 bool holdsExpected(const fs::path& target, const ExpectedContent& expected)
 {
-    const fs::file_status status = fs::status(target);
-    if (!fs::exists(status))
+    if (!fs::exists(fs::symlink_status(target)))
         return !expected;
-    return expected && fs::is_regular_file(status) && fs::file_size(target) == expected->size() &&
-           readFileBytes(target) == *expected;
+    // A target that cannot be read now is taken as changed: nothing is written over it.
+    return expected && fileHoldsBytes(target, *expected);
 }
 
 // Renames over the target unless expected is given and the target no longer holds it, which is

@@ -298,8 +298,8 @@ void BackupCommandsTest::restore_failureIsReported_data()
         << "read-only game" << cleanPreferences
         << QStringList{"information|" + componentGate + " - Валідація успішна",
                        "warning|Помилка відновлення"}
-        << QStringList{starting, passed, autoBackupLine + "%RP", failed + fileSystem}
-        << QList<OperationRecord>{attempt, record("MainWindow::AutoBackup", true, "%RP"),
+        << QStringList{starting, passed, failed + fileSystem}
+        << QList<OperationRecord>{attempt,
                                   record("BackupManager::restoreFromBackup", false, fileSystem)}
         << QString::fromStdString(std::make_error_code(std::errc::permission_denied).message());
     const QString noRestorePoint =

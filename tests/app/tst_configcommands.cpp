@@ -733,19 +733,15 @@ void ConfigCommandsTest::apply_failuresLeaveGameFileAlone_data()
         << QList<OperationRecord>{attempt, record("ConfigManager::changeCurrentConfig", false,
                                                   "Не вдалося отримати системний шлях APPDATA.")}
         << "";
-    // The restore point is made before the replacement fails, and named.
-    const QString restorePointLine = autoBackupLine + "%RP";
-    const OperationRecord restorePoint = record("MainWindow::AutoBackup", true, "%RP");
+    // The copy made before the replacement fails goes again, unnamed: nothing was replaced.
     QTest::newRow("read-only game file")
-        << "readOnly" << errorBox
-        << QStringList{attemptLine, passedLine, restorePointLine, failed + fileSystem}
-        << QList<OperationRecord>{attempt, restorePoint,
+        << "readOnly" << errorBox << QStringList{attemptLine, passedLine, failed + fileSystem}
+        << QList<OperationRecord>{attempt,
                                   record("ConfigManager::changeCurrentConfig", false, fileSystem)}
         << systemText(std::errc::permission_denied);
     QTest::newRow("rename over the game file fails")
-        << "renameFails" << errorBox
-        << QStringList{attemptLine, passedLine, restorePointLine, failed + fileSystem}
-        << QList<OperationRecord>{attempt, restorePoint,
+        << "renameFails" << errorBox << QStringList{attemptLine, passedLine, failed + fileSystem}
+        << QList<OperationRecord>{attempt,
                                   record("ConfigManager::changeCurrentConfig", false, fileSystem)}
         << systemText(std::errc::io_error);
     const QString noRestorePoint =

@@ -444,18 +444,23 @@ void EditCommandTest::edit_gameOwnFile()
         QSKIP("letter case tells names apart here");
 #endif
     TestEnvironment env;
-    // Padded as the game pads its values.
+    // Padded as the game pads its values, with the login the editor never shows.
     const QByteArray game =
         "<root>\r\n\t<scriptsPreferences>\r\n\t\t<soundPrefs>\r\n"
         "\t\t\t<masterVolume>\t0.5\t</masterVolume>\r\n"
+        "\t\t\t<soundMode>\t1\t</soundMode>\r\n"
         "\t\t\t<volume_music>\t0.3\t</volume_music>\r\n\t\t</soundPrefs>\r\n"
+        "\t\t<controlMode><sniperMode><camera><horzInvert>\tfalse\t</horzInvert>"
+        "<sensitivity>\t0.5\t</sensitivity></camera></sniperMode></controlMode>\r\n"
         "\t\t<loginInfo>\tplayer\t</loginInfo>\r\n\t</scriptsPreferences>\r\n"
+        "\t<graphicsPreferences><entry><label>\tTEXTURE_QUALITY\t</label>"
+        "<activeOption>\t2\t</activeOption></entry></graphicsPreferences>\r\n"
         "\t<devicePreferences>\r\n\t\t<windowMode>\t1\t</windowMode>\r\n"
-        "\t</devicePreferences>\r\n</root>\r\n";
+        "\t\t<gamma>\t1.00\t</gamma>\r\n\t</devicePreferences>\r\n</root>\r\n";
     QByteArray gameMeanwhile = game; // the game, still running, wrote the music volume
     gameMeanwhile.replace("\t0.3\t", "\t0.9\t");
     QByteArray expected = gameMeanwhile;
-    expected.replace("\t0.5\t", "\t0.25\t");
+    expected.replace("<masterVolume>\t0.5\t", "<masterVolume>\t0.25\t");
     const QString gamePath = env.writeGameFile(game);
     MainWindow window;
     window.checkGameChanges();

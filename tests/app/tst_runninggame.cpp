@@ -218,7 +218,7 @@ void RunningGameTest::guard()
         responder.chooseFile(chosen).act(clickChild("transferButton"));
         break;
     case Command::EditGameFile:
-        operation = QStringLiteral("ConfigEditor::saveFilteredSettings");
+        operation = QStringLiteral("MainWindow::EditConfig");
         responder.chooseFile(game).act([](QWidget* dialog) {
             auto* tree = dialog->findChild<QTreeWidget*>(QStringLiteral("settingsTreeWidget"));
             int changed = 0;
@@ -300,8 +300,8 @@ void RunningGameTest::guard()
         QCOMPARE(restoredConfigsEntries(), copiesBefore);
         return;
     }
-    const SeenBox& written = responder.seen().last();
-    QCOMPARE(written.kind, QStringLiteral("information"));
+    QCOMPARE(boxesSeen(responder).filter(QStringLiteral("information|")).size(),
+             command == Command::Restore || command == Command::RestoreFromList ? 2 : 1);
     // The editor keeps what the game wrote as it closed and changes only the value edited.
     QCOMPARE(readBytes(game), command == Command::EditGameFile ? withValues("0.9", "0") : chosenBytes);
     // The restore point holds what the game wrote as it closed.

@@ -245,7 +245,7 @@ void TransferCommandTest::transfer_changesOnlyTheCheckedValues()
     setText(expected, "/root/graphicsPreferences/entry/activeOption | 2", "0");
     setText(expected, "/root/devicePreferences/windowMode | 1", "0");
     QCOMPARE(elementTree(game), expected);
-    QVERIFY(readBytes(game).contains("<volume_music>0.7</volume_music>"));
+    QVERIFY(readBytes(game).contains("<volume_music> 0.7 </volume_music>"));
     QCOMPARE(readBytes(chosen), friendFile);
 }
 
@@ -378,7 +378,8 @@ void TransferCommandTest::transfer_gameFileChangedMeanwhile()
 }
 
 // The player checks every row. The game, exiting, writes its file after the restore point was kept
-// and before the new values go in: its bytes stay, and the restore point holds what was there when the transfer read it.
+// and before the new values go in: its bytes stay, and the copy made for the write that did not
+// happen goes again, neither logged nor listed.
 void TransferCommandTest::transfer_gameWritesItsFileBeforeTheReplacement()
 {
     TestEnvironment env;
@@ -387,12 +388,12 @@ void TransferCommandTest::transfer_gameWritesItsFileBeforeTheReplacement()
     const QString chosen = env.writeFile(QStringLiteral("User Configs/friend.xml"), friendFile);
     QByteArray written = gameFile;
     written.replace("<gamma>1.2</gamma>", "<gamma>1.4</gamma>");
-    bool hookRan = false;
+    QStringList pointsWhenWritten;
     ModalResponder responder;
     responder.chooseFile(chosen)
         .act([&](QWidget* dialog) {
             restorepoint_testing::afterNextRestorePoint([&] {
-                hookRan = true;
+                pointsWhenWritten = restorePoints();
                 env.writeGameFile(written);
             });
             checkScreenRow(dialog);
@@ -403,20 +404,17 @@ void TransferCommandTest::transfer_gameWritesItsFileBeforeTheReplacement()
     compareConfig(window);
     restorepoint_testing::afterNextRestorePoint(nullptr);
 
-    QVERIFY(hookRan);
+    QCOMPARE(pointsWhenWritten.size(), 1);
     QCOMPARE(responder.unexpected().size(), 0);
     QCOMPARE(boxesSeen(responder).last(), "warning|" + changedTitle);
     QCOMPARE(responder.seen().last().text, changedText);
-    const QStringList points = restorePoints();
-    QCOMPARE(points.size(), 1);
-    QCOMPARE(readBytes(restoredConfigs() + QLatin1Char('/') + points[0]), gameFile);
+    QCOMPARE(restorePoints(), QStringList());
     QCOMPARE(commandLogLines(window),
              (QStringList{opening, closed,
                           "Перенесення вибраних налаштувань (6) з friend.xml у файл гри...",
-                          "Автоматична резервна копія перед заміною: " + points[0], changedText}));
+                          changedText}));
     QCOMPARE(commandRecords(),
              (QList<OperationRecord>{record("MainWindow::CompareConfigs", true),
-                                     record("MainWindow::AutoBackup", true, points[0]),
                                      record("MainWindow::TransferSettings", false,
                                             "Game settings file changed before it was replaced")}));
     QCOMPARE(readBytes(game), written);
@@ -431,17 +429,18 @@ void TransferCommandTest::transfer_writeRefused_data()
     QTest::addColumn<bool>("restorePointKept");
     QTest::addColumn<QString>("reason"); // what the failure line carries after its prefix
 
-    QTest::newRow("read-only game file")
-        << "readOnly" << true << QStringLiteral("Не вдалося зберегти зміни у файл: %GAME");
-    QTest::newRow("write fails on the disk")
-        << "diskFull" << true << QStringLiteral("Не вдалося зберегти зміни у файл: %GAME");
+    // Nothing replaced: the copy made for it goes again.
+    const QString fileSystem =
+        QStringLiteral("Помилка файлової системи при перенесенні налаштувань: ");
+    QTest::newRow("read-only game file") << "readOnly" << false << fileSystem;
+    QTest::newRow("write fails on the disk") << "diskFull" << false << fileSystem;
     QTest::newRow("restore point cannot be made")
         << "restorePointFails" << false
         << QStringLiteral("Не вдалося створити резервну копію перед заміною: ");
 #ifdef Q_OS_WIN
     // A running game holds its file: even reading it again is refused.
     QTest::newRow("game file held open by another program")
-        << "heldOpen" << false << kHeldOpenReasonText;
+        << "heldOpen" << false << QStringLiteral("Не вдалося створити резервну копію перед заміною: ");
 #endif
 }
 
