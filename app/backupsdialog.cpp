@@ -1,8 +1,8 @@
 #include "app/backupsdialog.h"
 
-#include "gamefile/backupindex.h"
 #include "app/comparecommand.h"
 #include "app/replacecommands.h"
+#include "gamefile/backupindex.h"
 #include "gamefile/startupcopysettings.h"
 #include "storage/pathtext.h"
 #include "storage/restorepoint.h"

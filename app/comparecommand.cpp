@@ -1,10 +1,10 @@
 #include "app/comparecommand.h"
 
-#include "gamefile/backupindex.h"
-#include "gamefile/commandoutput.h"
 #include "app/filechooser.h"
 #include "app/replacecommands.h"
 #include "assistant/aichatsession.h"
+#include "gamefile/backupindex.h"
+#include "gamefile/commandoutput.h"
 #include "storage/appinitializer.h"
 #include "storage/configeditor.h"
 #include "storage/configmanager.h"

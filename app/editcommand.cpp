@@ -1,11 +1,11 @@
 #include "app/editcommand.h"
 
-#include "gamefile/commandoutput.h"
 #include "app/filechooser.h"
 #include "editor/configeditdialog.h"
-#include "storage/appinitializer.h"
 #include "gamefile/backupindex.h"
+#include "gamefile/commandoutput.h"
 #include "gamefile/gamefiledoor.h"
+#include "storage/appinitializer.h"
 #include "storage/configeditor.h"
 #include "storage/gamepaths.h"
 #include "storage/pathtext.h"

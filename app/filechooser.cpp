@@ -23,9 +23,9 @@ QString startIn(const fs::path& place, const fs::path& folder)
 QString chooseXmlFileIn(QWidget* parent, const fs::path& folder, const QString& caption,
                         bool offerAnyFile)
 {
-    return QFileDialog::getOpenFileName(
-        parent, caption, startIn(folder, folder),
-        offerAnyFile ? xmlFilter + QStringLiteral(";;All files (*)") : xmlFilter);
+    return QFileDialog::getOpenFileName(parent, caption, startIn(folder, folder),
+                                        offerAnyFile ? xmlFilter + QStringLiteral(";;All files (*)")
+                                                     : xmlFilter);
 }
 
 QString chooseNewXmlFileIn(QWidget* parent, const fs::path& folder, const QString& suggestedName,

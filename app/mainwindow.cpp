@@ -5,16 +5,16 @@
 #include "app/comparecommand.h"
 #include "app/editcommand.h"
 #include "app/gamechangesnote.h"
-#include "gamefile/gamechanges.h"
-#include "gamefile/gamefilewatch.h"
 #include "app/helpdialog.h"
 #include "app/nicknamecommands.h"
 #include "app/replacecommands.h"
 #include "app/settingsexport.h"
-#include "gamefile/startupcopy.h"
 #include "app/validatecommand.h"
 #include "app/viewcommand.h"
 #include "assistant/aichatdialog.h"
+#include "gamefile/gamechanges.h"
+#include "gamefile/gamefilewatch.h"
+#include "gamefile/startupcopy.h"
 #include "services/apikeysdialog.h"
 #include "stats/statsdialog.h"
 #include "storage/appinitializer.h"
@@ -227,7 +227,8 @@ void MainWindow::checkGameChanges()
         }
     }
     const int count = countGameChanges(output_);
-    const auto when = changedOutside_ ? GameChangesNote::WhileRunning : GameChangesNote::SinceLastRun;
+    const auto when =
+        changedOutside_ ? GameChangesNote::WhileRunning : GameChangesNote::SinceLastRun;
     if (count > 0) {
         if (changedOutside_)
             appendLog(QStringLiteral("Файл налаштувань гри змінено поза Tarnwick."));

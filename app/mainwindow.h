@@ -1,7 +1,7 @@
 #pragma once
 
-#include "gamefile/commandoutput.h"
 #include "assistant/aichatsession.h"
+#include "gamefile/commandoutput.h"
 #include "storage/logger.h"
 
 #include <QMainWindow>

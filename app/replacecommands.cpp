@@ -1,9 +1,9 @@
 #include "app/replacecommands.h"
 
-#include "gamefile/backupindex.h"
-#include "gamefile/commandoutput.h"
 #include "app/comparecommand.h"
 #include "app/filechooser.h"
+#include "gamefile/backupindex.h"
+#include "gamefile/commandoutput.h"
 #include "gamefile/gamefiledoor.h"
 #include "storage/appinitializer.h"
 #include "storage/configmanager.h"
@@ -263,13 +263,13 @@ bool askToReplaceWholeFile(const CommandOutput& output, const QString& chosen, b
     const int take = 0;
     const int replace = 1;
     const int cancel = 2;
-    const int answer = askPlainChoice(
-        output.boxParent(), QMessageBox::Question, QStringLiteral("Конфіг без особистих даних"),
-        question,
-        {{QStringLiteral("Перенести налаштування"), QMessageBox::AcceptRole},
-         {QStringLiteral("Замінити весь файл"), QMessageBox::DestructiveRole},
-         {QStringLiteral("Скасувати"), QMessageBox::RejectRole}},
-        take, cancel);
+    const int answer =
+        askPlainChoice(output.boxParent(), QMessageBox::Question,
+                       QStringLiteral("Конфіг без особистих даних"), question,
+                       {{QStringLiteral("Перенести налаштування"), QMessageBox::AcceptRole},
+                        {QStringLiteral("Замінити весь файл"), QMessageBox::DestructiveRole},
+                        {QStringLiteral("Скасувати"), QMessageBox::RejectRole}},
+                       take, cancel);
     if (answer == replace)
         return true;
     if (answer == take) {

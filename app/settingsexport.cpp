@@ -1,7 +1,7 @@
 #include "app/settingsexport.h"
 
-#include "gamefile/commandoutput.h"
 #include "app/filechooser.h"
+#include "gamefile/commandoutput.h"
 #include "storage/appinitializer.h"
 #include "storage/configeditor.h"
 #include "storage/configmanager.h"

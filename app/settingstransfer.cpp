@@ -1,9 +1,9 @@
 #include "app/settingstransfer.h"
 
-#include "gamefile/commandoutput.h"
-#include "gamefile/gamefiledoor.h"
 #include "editor/settingrules.h"
 #include "editor/settingvaluecheck.h"
+#include "gamefile/commandoutput.h"
+#include "gamefile/gamefiledoor.h"
 #include "storage/configeditor.h"
 
 #include <exception>

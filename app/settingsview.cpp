@@ -1,7 +1,7 @@
 #include "app/settingsview.h"
 
-#include "gamefile/gamefilewatch.h"
 #include "editor/settingmeanings.h"
+#include "gamefile/gamefilewatch.h"
 
 #include <QDialog>
 #include <QFont>

@@ -1,8 +1,8 @@
 #include "app/viewcommand.h"
 
-#include "gamefile/commandoutput.h"
 #include "app/filechooser.h"
 #include "app/settingsview.h"
+#include "gamefile/commandoutput.h"
 #include "storage/appinitializer.h"
 #include "storage/configeditor.h"
 #include "storage/configmanager.h"

@@ -2,11 +2,11 @@
 // same 1,000 rows of texts formatted beforehand, after the same folder listing (names and sizes):
 // reading the reasons index, the times in the names, the list's own sorting and formatting should
 // add little to what the table itself costs, since no copy is ever read.
-#include "gamefile/backupindex.h"
 #include "app/backupsdialog.h"
-#include "gamefile/commandoutput.h"
 #include "bench/benchsetup.h"
 #include "bench/ratioreporter.h"
+#include "gamefile/backupindex.h"
+#include "gamefile/commandoutput.h"
 #include "storage/logger.h"
 
 #include <QApplication>

@@ -3,14 +3,14 @@
 // files without validating and shows one tree of both, so it should stay within twice the view.
 // Also the check at start of what the game changed since last time, against pugixml loading the
 // game's file alone: it runs after the window's first paint, and the player waits for it there.
-#include "gamefile/commandoutput.h"
 #include "app/configcomparedialog.h"
-#include "gamefile/gamechanges.h"
 #include "app/settingsview.h"
 #include "bench/benchfile.h"
 #include "bench/benchsetup.h"
 #include "bench/preferencesgenerator.h"
 #include "bench/ratioreporter.h"
+#include "gamefile/commandoutput.h"
+#include "gamefile/gamechanges.h"
 #include "storage/configeditor.h"
 #include "storage/lastseensettings.h"
 #include "storage/logger.h"
@@ -127,7 +127,8 @@ public:
     {
         QDir::setCurrent(root_.path());
         qputenv("APPDATA", root_.filePath(QStringLiteral("AppData")).toLocal8Bit());
-        const QString gameFolder = root_.filePath(QStringLiteral("AppData/Wargaming.net/WorldOfTanks"));
+        const QString gameFolder =
+            root_.filePath(QStringLiteral("AppData/Wargaming.net/WorldOfTanks"));
         QDir().mkpath(gameFolder);
         fs::copy_file(files.game->path(), fs::path(gameFolder.toStdString()) / "preferences.xml");
         writeLastSeenSettings(files.chosen->path());
@@ -135,7 +136,8 @@ public:
 
     CommandOutput output()
     {
-        return CommandOutput(nullptr, [](const QString&) {}, logger_);
+        return CommandOutput(
+            nullptr, [](const QString&) {}, logger_);
     }
 
 private:

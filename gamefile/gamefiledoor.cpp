@@ -44,9 +44,8 @@ QString gameFileChangedTitle()
 ReplaceOutcome changeGameFile(const CommandOutput& output, const GameFileChange& change)
 {
     const ReplacementTexts& texts = change.texts;
-    if (!gameClosedBeforeChange(output, change.commandOperation.empty()
-                                            ? texts.operation
-                                            : change.commandOperation))
+    if (!gameClosedBeforeChange(output, change.commandOperation.empty() ? texts.operation
+                                                                        : change.commandOperation))
         return ReplaceOutcome();
     const ReplaceOutcome outcome =
         replaceGameFileWith(change.makeBytes, change.fileSystemPrefix, change.unknownFailure);

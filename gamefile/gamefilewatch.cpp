@@ -26,9 +26,7 @@ GameFileWatch::GameFileWatch(const fs::path& gameFile, QObject* parent)
 
 QStringList GameFileWatch::wanted() const
 {
-    const auto text = [](const fs::path& path) {
-        return QString::fromStdString(pathToUtf8(path));
-    };
+    const auto text = [](const fs::path& path) { return QString::fromStdString(pathToUtf8(path)); };
     // preferences.xml, WorldOfTanks, Wargaming.net, the folder of APPDATA.
     const fs::path top = gameFile_.parent_path().parent_path().parent_path();
     QStringList paths;

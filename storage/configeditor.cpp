@@ -58,7 +58,6 @@ std::string trimmedText(const pugi::xml_node& node)
     return trimmedSettingValue(gameText(node));
 }
 
-
 // pugixml reports a file held open by another program as "File was not found".
 std::string loadFailure(const pugi::xml_parse_result& loaded, const fs::path& path)
 {
@@ -538,8 +537,8 @@ bool isXmlSpace(char c)
 
 [[noreturn]] void cannotPlace(const std::string& key, const fs::path& configPath)
 {
-    throw std::runtime_error("Не вдалося записати налаштування " + key + " у файл: " +
-                             pathToUtf8(configPath));
+    throw std::runtime_error("Не вдалося записати налаштування " + key +
+                             " у файл: " + pathToUtf8(configPath));
 }
 
 // Where an element's content lies in the bytes it was loaded from: between the end of its start
@@ -641,10 +640,10 @@ std::string ConfigEditor::withChangedSettings(const fs::path& configPath, const 
     for (const SettingChange& change : changes) {
         auto category = read.find(change.category);
         if (category == read.end())
-            category = read.emplace(change.category,
-                                    readElements(change.category,
-                                                 categoryNode(root, change.category)))
-                           .first;
+            category =
+                read.emplace(change.category,
+                             readElements(change.category, categoryNode(root, change.category)))
+                    .first;
         const auto elements = category->second.find(change.key);
         if (elements == category->second.end() ||
             change.occurrence >= elements->second.elements.size())
@@ -661,9 +660,8 @@ std::string ConfigEditor::withChangedSettings(const fs::path& configPath, const 
             cannotPlace(change.key, configPath);
         splices.push_back({Splice{*place, element}, &change});
     }
-    std::sort(splices.begin(), splices.end(), [](const auto& a, const auto& b) {
-        return a.first.place.from < b.first.place.from;
-    });
+    std::sort(splices.begin(), splices.end(),
+              [](const auto& a, const auto& b) { return a.first.place.from < b.first.place.from; });
 
     std::string result;
     result.reserve(bytes.size() + 64 * splices.size());
@@ -676,8 +674,8 @@ std::string ConfigEditor::withChangedSettings(const fs::path& configPath, const 
         if (splice.place.selfClosing) {
             result += ">" + content + "</" + splice.element.name() + ">";
         } else {
-            const std::string old = bytes.substr(splice.place.from,
-                                                 splice.place.to - splice.place.from);
+            const std::string old =
+                bytes.substr(splice.place.from, splice.place.to - splice.place.from);
             const bool onlyText = splice.element.first_child() == splice.element.last_child() &&
                                   splice.element.first_child().type() == pugi::node_pcdata;
             result += onlyText && old.find('<') == std::string::npos

@@ -13,8 +13,9 @@ public:
     // read-only is refused. The game's file is first kept as a restore point in
     // "Restored Configs" (see replaceGameFileWith: the game's one writer, also for this); when
     // that fails, nothing is replaced. Runs no validation and does not wait for a running game:
-    // the program's commands change the game's file through gamefile/gamefiledoor.h. Throws nothing: a failure comes back as the
-    // outcome's Ukrainian error text, together with the restore point if one was kept.
+    // the program's commands change the game's file through gamefile/gamefiledoor.h. Throws
+    // nothing: a failure comes back as the outcome's Ukrainian error text, together with the
+    // restore point if one was kept.
     ReplaceOutcome applyConfig(const std::filesystem::path& userConfigPath) const;
     // The same, throwing std::runtime_error with the error text on every failure.
     void changeCurrentConfig(const std::filesystem::path& userConfigPath) const;

@@ -142,11 +142,10 @@ fs::path storeInBackupFolder(const std::string& bytes, const std::string& suffix
         if (!fs::exists(folder))
             createdFolder = fs::create_directories(folder);
         // A file there with these very bytes already is the copy.
-        fs::path copy = writeNewNumberedFile(
-            folder, "preferences_" + stamp + suffix, ".xml", bytes,
-            [&bytes, &reused](const fs::path& taken) {
-                return reused = fileHoldsBytes(taken, bytes);
-            });
+        fs::path copy = writeNewNumberedFile(folder, "preferences_" + stamp + suffix, ".xml", bytes,
+                                             [&bytes, &reused](const fs::path& taken) {
+                                                 return reused = fileHoldsBytes(taken, bytes);
+                                             });
         if (created)
             *created = !reused;
         return copy;

@@ -1,8 +1,8 @@
-#include "gamefile/backupindex.h"
 #include "app/backupsdialog.h"
-#include "gamefile/commandoutput.h"
 #include "app/mainwindow.h"
 #include "commandtesting.h"
+#include "gamefile/backupindex.h"
+#include "gamefile/commandoutput.h"
 #include "modalresponder.h"
 #include "operationlog.h"
 #include "storage/logger.h"
@@ -523,9 +523,9 @@ void BackupsDialogTest::index_unreadableIsSaidSoAndKept()
     QCOMPARE(boxesSeen(responder), QStringList{"information|Резервне копіювання"});
     const QStringList lines = commandLogLines(window);
     QCOMPARE(lines.size(), 3);
-    QVERIFY2(lines[2].startsWith(
-                 QStringLiteral("Не вдалося прочитати список причин резервних копій: ")),
-             qPrintable(lines[2]));
+    QVERIFY2(
+        lines[2].startsWith(QStringLiteral("Не вдалося прочитати список причин резервних копій: ")),
+        qPrintable(lines[2]));
     QVERIFY(QFileInfo(indexPath()).isDir());
 }
 

@@ -902,9 +902,9 @@ void ConfigCommandsTest::apply_gameWritesItsFileMeanwhile()
     QCOMPARE(pointsBeforeTheWrite.size(), 1);
     QCOMPARE(restoredConfigsEntries(), QStringList());
     QVERIFY(!readBytes(QStringLiteral("User Data/backups.json")).contains(".xml"));
-    QCOMPARE(commandLogLines(window), (QStringList{"Спроба застосування конфігу: c.xml",
-                                                   "Перевірка файлу перед застосуванням пройдена.",
-                                                   changed}));
+    QCOMPARE(commandLogLines(window),
+             (QStringList{"Спроба застосування конфігу: c.xml",
+                          "Перевірка файлу перед застосуванням пройдена.", changed}));
     QCOMPARE(commandRecords(),
              (QList<OperationRecord>{
                  record("MainWindow::ChangeConfig", true, "Attempting to apply c.xml"),

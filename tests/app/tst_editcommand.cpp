@@ -1,7 +1,7 @@
 #include "app/mainwindow.h"
-#include "heldopenfile.h"
 #include "commandtesting.h"
 #include "gamebytes.h"
+#include "heldopenfile.h"
 #include "modalresponder.h"
 #include "operationlog.h"
 #include "storage/configeditor.h"
@@ -487,11 +487,11 @@ void EditCommandTest::edit_gameOwnFile()
                             QStringLiteral("Перед редагуванням").toUtf8() + "\""),
              index.constData());
     const QString name = QFileInfo(chosen).fileName();
-    QCOMPARE(commandLogLines(window),
-             QStringList({"Спроба редагування файлу: " + name,
-                          "Збереження змін після редагування...",
-                          "Автоматична резервна копія перед заміною: " + copies.first(),
-                          "Зміни у файлі '" + name + "' успішно збережено."}));
+    QCOMPARE(
+        commandLogLines(window),
+        QStringList({"Спроба редагування файлу: " + name, "Збереження змін після редагування...",
+                     "Автоматична резервна копія перед заміною: " + copies.first(),
+                     "Зміни у файлі '" + name + "' успішно збережено."}));
     // The watch sees the write as Tarnwick's own.
     QTest::qWait(1500);
     QCOMPARE(commandLogLines(window).size(), 4);

@@ -303,7 +303,8 @@ void RunningGameTest::guard()
     QCOMPARE(boxesSeen(responder).filter(QStringLiteral("information|")).size(),
              command == Command::Restore || command == Command::RestoreFromList ? 2 : 1);
     // The editor keeps what the game wrote as it closed and changes only the value edited.
-    QCOMPARE(readBytes(game), command == Command::EditGameFile ? withValues("0.9", "0") : chosenBytes);
+    QCOMPARE(readBytes(game),
+             command == Command::EditGameFile ? withValues("0.9", "0") : chosenBytes);
     // The restore point holds what the game wrote as it closed.
     QStringList added = restoredConfigsEntries();
     for (const QString& before : copiesBefore)
@@ -520,8 +521,7 @@ void RunningGameTest::lastSeen_damagedRecordIsPutAside()
 
     // An older one put aside stays.
     QCOMPARE(readBytes(lastSeenPath() + QStringLiteral(".bad")), QByteArray("older"));
-    QCOMPARE(readBytes(lastSeenPath() + QStringLiteral(".bad.1")),
-             QByteArray("<root><unclosed>"));
+    QCOMPARE(readBytes(lastSeenPath() + QStringLiteral(".bad.1")), QByteArray("<root><unclosed>"));
     QCOMPARE(readBytes(lastSeenPath()), exportOf(game));
     QCOMPARE(commandLogLines(window),
              QStringList{"Попередній стан налаштувань гри не прочитано; збережено поточний."});
@@ -579,9 +579,8 @@ void RunningGameTest::watch_outsideChangesAreSeen()
 
     QTRY_VERIFY_WITH_TIMEOUT(!note->isHidden(), 30000);
     QCOMPARE(commandLogLines(window),
-             QStringList(
-                 {QStringLiteral("Файл налаштувань гри змінено поза Tarnwick."),
-                  runningNoteText.arg(1)}));
+             QStringList({QStringLiteral("Файл налаштувань гри змінено поза Tarnwick."),
+                          runningNoteText.arg(1)}));
 }
 
 void RunningGameTest::watch_ownWriteIsNoOutsideChange()
@@ -606,9 +605,8 @@ void RunningGameTest::watch_ownWriteIsNoOutsideChange()
     auto* note = window.findChild<QWidget*>(QStringLiteral("gameChangesNote"));
     QTRY_VERIFY_WITH_TIMEOUT(!note->isHidden(), 30000);
     QCOMPARE(commandLogLines(window).mid(linesAfterApply.size()),
-             QStringList(
-                 {QStringLiteral("Файл налаштувань гри змінено поза Tarnwick."),
-                  runningNoteText.arg(1)}));
+             QStringList({QStringLiteral("Файл налаштувань гри змінено поза Tarnwick."),
+                          runningNoteText.arg(1)}));
 }
 
 void RunningGameTest::watch_openViewSaysItIsStale()
@@ -814,9 +812,8 @@ void RunningGameTest::guard_cannotTell()
     MainWindow window;
     ModalResponder responder;
     QString defaultAnswer;
-    responder.chooseFile(chosen).act(
-        clickButton(goOn ? QStringLiteral("Продовжити") : QStringLiteral("Скасувати"),
-                    &defaultAnswer));
+    responder.chooseFile(chosen).act(clickButton(
+        goOn ? QStringLiteral("Продовжити") : QStringLiteral("Скасувати"), &defaultAnswer));
     if (goOn)
         responder.press(QMessageBox::Ok);
 

@@ -1,7 +1,7 @@
 #include "app/backupsdialog.h"
-#include "gamefile/commandoutput.h"
 #include "app/mainwindow.h"
 #include "commandtesting.h"
+#include "gamefile/commandoutput.h"
 #include "heldopenfile.h"
 #include "modalresponder.h"
 #include "operationlog.h"

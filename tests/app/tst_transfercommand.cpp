@@ -440,7 +440,8 @@ void TransferCommandTest::transfer_writeRefused_data()
 #ifdef Q_OS_WIN
     // A running game holds its file: even reading it again is refused.
     QTest::newRow("game file held open by another program")
-        << "heldOpen" << false << QStringLiteral("Не вдалося створити резервну копію перед заміною: ");
+        << "heldOpen" << false
+        << QStringLiteral("Не вдалося створити резервну копію перед заміною: ");
 #endif
 }
 

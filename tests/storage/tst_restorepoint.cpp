@@ -368,8 +368,9 @@ void RestorePointTest::nameTakenJustBeforeCommit()
     fs::path made;
     QString message;
     try {
-        made = command == QLatin1String("backup") ? BackupManager().createBackup()
-                                                  : makeRestorePoint(utf8ToPath(game.toStdString()));
+        made = command == QLatin1String("backup")
+                   ? BackupManager().createBackup()
+                   : makeRestorePoint(utf8ToPath(game.toStdString()));
     } catch (const std::runtime_error& error) {
         message = QString::fromUtf8(error.what());
     }
@@ -380,8 +381,8 @@ void RestorePointTest::nameTakenJustBeforeCommit()
     const QString takenName = QFileInfo(taken).fileName();
     // The name of the second itself, which was free when the copy chose it.
     QVERIFY2(QRegularExpression(QStringLiteral(R"(^preferences_\d{4}_\d\d_\d\d_\d{6}\.xml$)"))
-                     .match(takenName)
-                     .hasMatch(),
+                 .match(takenName)
+                 .hasMatch(),
              qPrintable(takenName));
     QCOMPARE(readBytes(taken), theirs);
     QCOMPARE(readBytes(text(made)), newConfig);
