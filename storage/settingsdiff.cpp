@@ -1,8 +1,36 @@
 #include "storage/settingsdiff.h"
 
+#include <charconv>
+#include <cmath>
+#include <optional>
 #include <set>
 #include <string_view>
 #include <unordered_map>
+
+namespace {
+
+// The whole text as a finite decimal number; none for anything else.
+std::optional<double> numberIn(const std::string& text)
+{
+    if (text.empty())
+        return std::nullopt;
+    double value = 0;
+    const char* end = text.data() + text.size();
+    const auto [stop, error] = std::from_chars(text.data(), end, value, std::chars_format::fixed);
+    if (error != std::errc() || stop != end || !std::isfinite(value))
+        return std::nullopt;
+    return value;
+}
+
+} // namespace
+
+bool sameSettingValue(const std::string& a, const std::string& b)
+{
+    if (a == b)
+        return true;
+    const std::optional<double> first = numberIn(a);
+    return first && first == numberIn(b);
+}
 
 std::vector<ComparedRow> pairByOccurrence(const FilteredSettings::mapped_type* game,
                                           const std::vector<bool>* writable,
@@ -48,6 +76,6 @@ int countSettingDifferences(const FilteredSettings& game, const FilteredSettings
     for (const std::string& category : categories)
         for (const ComparedRow& row :
              pairByOccurrence(categoryOf(game, category), nullptr, categoryOf(other, category)))
-            differences += row.differs() ? 1 : 0;
+            differences += row.differsForTheGame() ? 1 : 0;
     return differences;
 }

@@ -7,6 +7,11 @@
 #include <utility>
 #include <vector>
 
+// Whether two values of a setting are the same to the game: the same text, or the same number
+// written two ways ("0.3" and the game's own "0.300000", which it writes back for every number
+// it read).
+bool sameSettingValue(const std::string& a, const std::string& b);
+
 // One setting of a category on both sides of a comparison; a null side lacks it. occurrence counts
 // the game's earlier settings of the same key; writable says whether the game's file can take a
 // value there.
@@ -18,7 +23,13 @@ struct ComparedRow
     std::size_t occurrence = 0;
     bool writable = false;
 
+    // Whether the two texts differ, as the comparison shows them.
     bool differs() const { return !gameValue || !chosenValue || *gameValue != *chosenValue; }
+    // Whether the setting differs for the game: the texts, unless both are the same number.
+    bool differsForTheGame() const
+    {
+        return !gameValue || !chosenValue || !sameSettingValue(*gameValue, *chosenValue);
+    }
 };
 
 // The rows of one category: the n-th occurrence of a key on one side meets the n-th on the other.
@@ -28,6 +39,6 @@ std::vector<ComparedRow> pairByOccurrence(const FilteredSettings::mapped_type* g
                                           const std::vector<bool>* writable,
                                           const FilteredSettings::mapped_type* chosen);
 
-// How many rows of the comparison of two sets of known settings differ: a changed value and a
-// setting present on one side only count once each.
+// How many settings of two sets of known settings differ for the game: a changed value and a
+// setting present on one side only count once each; a number written another way is no change.
 int countSettingDifferences(const FilteredSettings& game, const FilteredSettings& other);

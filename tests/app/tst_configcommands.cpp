@@ -8,6 +8,7 @@
 #include "storage/safewrite.h"
 #include "testenvironment.h"
 
+#include <QAbstractButton>
 #include <QDialog>
 #include <QDir>
 #include <QFile>
@@ -753,9 +754,12 @@ void ConfigCommandsTest::apply_failuresLeaveGameFileAlone_data()
                                                   noRestorePoint)}
         << systemText(std::errc::no_space_on_device);
 #ifdef Q_OS_WIN
-    // Held open by a running game: not even the restore point can read it.
+    // Held open by a running game: what a replacement would lose cannot be told, so the player is
+    // asked first; replacing it all, not even the restore point can read it.
     QTest::newRow("game file held open by another program")
-        << "heldOpen" << errorBox << QStringList{attemptLine, passedLine, failed + noRestorePoint}
+        << "heldOpen"
+        << QStringList{QStringLiteral("question|Конфіг без особистих даних"), errorBox.first()}
+        << QStringList{attemptLine, passedLine, failed + noRestorePoint}
         << QList<OperationRecord>{attempt, record("ConfigManager::changeCurrentConfig", false,
                                                   noRestorePoint)}
         << kHeldOpenReasonText;
@@ -811,6 +815,12 @@ void ConfigCommandsTest::apply_failuresLeaveGameFileAlone()
     }
     if (setup == QLatin1String("doubtful"))
         responder.press(QMessageBox::No);
+    if (setup == QLatin1String("heldOpen"))
+        responder.act([](QWidget* box) {
+            for (QAbstractButton* button : box->findChildren<QAbstractButton*>())
+                if (button->text() == QStringLiteral("Замінити весь файл"))
+                    button->click();
+        });
     responder.press(QMessageBox::Ok);
     if (setup == QLatin1String("readOnly"))
         QVERIFY(QFile::setPermissions(game, QFile::ReadOwner | QFile::ReadGroup));

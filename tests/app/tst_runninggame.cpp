@@ -392,6 +392,12 @@ void RunningGameTest::lastSeen_differencesAreCounted_data()
     QByteArray onlyPrivate = gameFile;
     onlyPrivate.replace("KEY_SPACE", "KEY_F");
     QTest::newRow("only a key binding changed") << onlyPrivate << 0;
+    // The game writes back every number it read in its own form: no setting changed.
+    QTest::newRow("numbers written back in the game's form") << withValues("0.500000", "1") << 0;
+    QTest::newRow("a number in the game's form, another value") << withValues("0.510000", "1") << 1;
+    QByteArray text = gameFile;
+    text.replace("<windowMode>1<", "<windowMode>1.0x<");
+    QTest::newRow("a number and a text") << text << 1;
 }
 
 void RunningGameTest::lastSeen_differencesAreCounted()
@@ -781,8 +787,9 @@ void RunningGameTest::watch_gameFolderComesAndGoes()
     QTRY_VERIFY_WITH_TIMEOUT(!note->isHidden(), 30000);
     QCOMPARE(commandLogLines(window).last(), runningNoteText.arg(1));
 
-    // The whole folder goes: nothing to count, the note goes with it.
-    QVERIFY(QDir(wargaming).removeRecursively());
+    // The whole folder goes: nothing to count, the note goes with it. Windows lets a watched
+    // folder go only once the watch lets go of it, as Explorer finds when it tries again.
+    QTRY_VERIFY_WITH_TIMEOUT(QDir(wargaming).removeRecursively(), 30000);
     QTRY_VERIFY_WITH_TIMEOUT(note->isHidden(), 30000);
 
     // And comes back with the game's defaults: both values differ from those last seen.
