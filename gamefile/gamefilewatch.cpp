@@ -3,6 +3,11 @@
 #include "storage/pathtext.h"
 #include "storage/safewrite.h"
 
+#ifdef Q_OS_WIN
+#include <QWinEventNotifier>
+#include <windows.h>
+#endif
+
 #include <exception>
 #include <system_error>
 
@@ -14,15 +19,72 @@ GameFileWatch::GameFileWatch(const fs::path& gameFile, QObject* parent)
     settleTimer_.setSingleShot(true);
     settleTimer_.setInterval(1000);
     connect(&settleTimer_, &QTimer::timeout, this, &GameFileWatch::settle);
+    lastRead_ = readNow();
     const auto restart = [this] {
         watch();
         settleTimer_.start();
     };
     connect(&watcher_, &QFileSystemWatcher::fileChanged, this, restart);
     connect(&watcher_, &QFileSystemWatcher::directoryChanged, this, restart);
-    lastRead_ = readNow();
+#ifdef Q_OS_WIN
+    watchBelowAppData();
+#endif
     watch();
 }
+
+GameFileWatch::~GameFileWatch()
+{
+#ifdef Q_OS_WIN
+    if (changes_)
+        FindCloseChangeNotification(changes_);
+#endif
+}
+
+#ifdef Q_OS_WIN
+GameFileWatch::Look GameFileWatch::lookNow() const
+{
+    Look look;
+    WIN32_FILE_ATTRIBUTE_DATA data{};
+    if (!GetFileAttributesExW(gameFile_.c_str(), GetFileExInfoStandard, &data) ||
+        (data.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY))
+        return look;
+    const auto joined = [](DWORD high, DWORD low) {
+        return (static_cast<std::uint64_t>(high) << 32) | low;
+    };
+    look.exists = true;
+    look.size = joined(data.nFileSizeHigh, data.nFileSizeLow);
+    look.written = joined(data.ftLastWriteTime.dwHighDateTime, data.ftLastWriteTime.dwLowDateTime);
+    return look;
+}
+
+void GameFileWatch::watchBelowAppData()
+{
+    // preferences.xml, WorldOfTanks, Wargaming.net, the folder of APPDATA.
+    const fs::path top = gameFile_.parent_path().parent_path().parent_path();
+    const HANDLE handle =
+        FindFirstChangeNotificationW(top.c_str(), TRUE,
+                                     FILE_NOTIFY_CHANGE_FILE_NAME | FILE_NOTIFY_CHANGE_DIR_NAME |
+                                         FILE_NOTIFY_CHANGE_SIZE | FILE_NOTIFY_CHANGE_LAST_WRITE);
+    if (handle == INVALID_HANDLE_VALUE) {
+        qWarning("GameFileWatch: no change notification for the folder of APPDATA (%lu)",
+                 GetLastError());
+        return;
+    }
+    changes_ = handle;
+    lastLook_ = lookNow();
+    auto* notifier = new QWinEventNotifier(handle, this);
+    connect(notifier, &QWinEventNotifier::activated, this, [this] {
+        FindNextChangeNotification(changes_);
+        // Other programs keep writing below APPDATA; only the game's file wakes the timer.
+        const Look look = lookNow();
+        if (look != lastLook_) {
+            lastLook_ = look;
+            watch();
+            settleTimer_.start();
+        }
+    });
+}
+#endif
 
 QStringList GameFileWatch::wanted() const
 {
@@ -33,6 +95,11 @@ QStringList GameFileWatch::wanted() const
     std::error_code error;
     if (fs::is_regular_file(gameFile_, error))
         paths << text(gameFile_);
+#ifdef Q_OS_WIN
+    // The folders are seen from the folder of APPDATA (see watchBelowAppData); a watched file
+    // holds no folder once it is gone.
+    return paths;
+#endif
     for (fs::path folder = gameFile_.parent_path();; folder = folder.parent_path()) {
         if (fs::is_directory(folder, error)) {
             paths << text(folder);

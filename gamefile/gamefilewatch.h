@@ -4,6 +4,7 @@
 #include <QObject>
 #include <QStringList>
 #include <QTimer>
+#include <cstdint>
 #include <filesystem>
 #include <optional>
 #include <string>
@@ -16,12 +17,17 @@
 // signal. Changes settle for a second before the file is read; changed() comes only when its
 // bytes differ from the last ones read (a file that appears or goes is such a change). Nothing
 // runs while nothing changes.
+// Windows keeps a watched folder from being deleted, and the player must be able to delete the
+// game's: there only the file itself is watched, which holds no folder once it is gone, and the
+// folder of APPDATA with everything below it, where a change counts only when the game's file
+// looks other than at the last look.
 class GameFileWatch : public QObject
 {
     Q_OBJECT
 
 public:
     explicit GameFileWatch(const std::filesystem::path& gameFile, QObject* parent = nullptr);
+    ~GameFileWatch() override;
 
 signals:
     void changed();
@@ -39,4 +45,22 @@ private:
     QFileSystemWatcher watcher_;
     QTimer settleTimer_;
     std::optional<std::string> lastRead_;
+#ifdef Q_OS_WIN
+    // Whether the file is there, its size and its time of last writing (to the system's 100 ns),
+    // as a cheap first look.
+    struct Look
+    {
+        bool exists = false;
+        std::uint64_t size = 0;
+        std::uint64_t written = 0;
+        bool operator!=(const Look& other) const
+        {
+            return exists != other.exists || size != other.size || written != other.written;
+        }
+    };
+    Look lookNow() const;
+    void watchBelowAppData();
+    void* changes_ = nullptr; // the change notification's handle
+    Look lastLook_;
+#endif
 };
