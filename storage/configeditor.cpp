@@ -626,6 +626,7 @@ struct Splice
 {
     ContentPlace place;
     pugi::xml_node element;
+    const ConfigEditor::SettingChange* change;
 };
 
 } // namespace
@@ -636,7 +637,7 @@ std::string ConfigEditor::withChangedSettings(const fs::path& configPath, const 
     pugi::xml_document document;
     const pugi::xml_node root = loadSettingsRoot(document, bytes, configPath);
     std::map<std::string, std::unordered_map<std::string, ReadElements>> read;
-    std::vector<std::pair<Splice, const SettingChange*>> splices;
+    std::vector<Splice> splices;
     for (const SettingChange& change : changes) {
         auto category = read.find(change.category);
         if (category == read.end())
@@ -658,17 +659,17 @@ std::string ConfigEditor::withChangedSettings(const fs::path& configPath, const 
         const std::optional<ContentPlace> place = contentPlace(bytes, element);
         if (!place)
             cannotPlace(change.key, configPath);
-        splices.push_back({Splice{*place, element}, &change});
+        splices.push_back({*place, element, &change});
     }
     std::sort(splices.begin(), splices.end(),
-              [](const auto& a, const auto& b) { return a.first.place.from < b.first.place.from; });
+              [](const Splice& a, const Splice& b) { return a.place.from < b.place.from; });
 
     std::string result;
     result.reserve(bytes.size() + 64 * splices.size());
     std::size_t copied = 0;
-    for (const auto& [splice, change] : splices) {
-        if (!setGameText(splice.element, change->value))
-            cannotPlace(change->key, configPath);
+    for (const Splice& splice : splices) {
+        if (!setGameText(splice.element, splice.change->value))
+            cannotPlace(splice.change->key, configPath);
         const std::string content = contentOf(splice.element);
         result.append(bytes, copied, splice.place.from - copied);
         if (splice.place.selfClosing) {

@@ -49,7 +49,12 @@ fs::path gamePreferencesPath()
     if (!fs::exists(appData) || !fs::is_directory(appData))
         throw std::runtime_error("Шлях APPDATA не існує або не є директорією: " + appDataText);
 
-    return appData / "Wargaming.net" / "WorldOfTanks" / "preferences.xml";
+    return appData / "Wargaming.net" / "WorldOfTanks" / gamePreferencesFileName();
+}
+
+fs::path gamePreferencesFileName()
+{
+    return "preferences.xml";
 }
 
 namespace {

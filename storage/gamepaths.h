@@ -6,6 +6,8 @@
 // Throws std::runtime_error when APPDATA is unset or not a folder. The game folders and the
 // file itself are not checked.
 std::filesystem::path gamePreferencesPath();
+// The name of that file, preferences.xml.
+std::filesystem::path gamePreferencesFileName();
 
 // Whether path names the game's preferences.xml as the system sees it: a link resolved, and on
 // Windows without regard to letter case. False when APPDATA is unusable.
