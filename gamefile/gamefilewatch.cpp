@@ -75,9 +75,11 @@ void GameFileWatch::watchBelowAppData()
     auto* notifier = new QWinEventNotifier(handle, this);
     connect(notifier, &QWinEventNotifier::activated, this, [this] {
         FindNextChangeNotification(changes_);
-        // Other programs keep writing below APPDATA; only the game's file wakes the timer.
+        // Other programs keep writing below APPDATA; only the game's file wakes the timer, and
+        // while it is missing any change does: Wine starts watching a new folder only after it
+        // was made, so the file made in it right after may go unreported and is looked for then.
         const Look look = lookNow();
-        if (look != lastLook_) {
+        if (look != lastLook_ || !look.exists) {
             lastLook_ = look;
             watch();
             settleTimer_.start();
