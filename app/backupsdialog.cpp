@@ -3,6 +3,7 @@
 #include "app/comparecommand.h"
 #include "app/replacecommands.h"
 #include "gamefile/backupindex.h"
+#include "gamefile/gameclientchoice.h"
 #include "gamefile/startupcopysettings.h"
 #include "storage/pathtext.h"
 #include "storage/restorepoint.h"
@@ -134,7 +135,10 @@ BackupsDialog::BackupsDialog(const CommandOutput& output, QWidget* parent)
           return QDesktopServices::openUrl(QUrl::fromLocalFile(folder));
       })
 {
-    setWindowTitle(QStringLiteral("Резервні копії"));
+    setWindowTitle(
+        chosenGameClient() == GameClient::WorldOfTanks
+            ? QStringLiteral("Резервні копії")
+            : QStringLiteral("Резервні копії — %1").arg(gameClientName(chosenGameClient())));
     setModal(true);
     resize(920, 520);
 
@@ -229,7 +233,14 @@ void BackupsDialog::setFolderOpener(std::function<bool(const QString&)> opener)
 
 void BackupsDialog::reload()
 {
-    const std::vector<BackupCopy> rows = listBackupCopies(utf8ToPath(folder_.toStdString()));
+    // The chosen client's copies, and the files of no client's pattern (the player's own).
+    const std::vector<BackupCopy> all = listBackupCopies(utf8ToPath(folder_.toStdString()));
+    const GameClient client = chosenGameClient();
+    std::vector<BackupCopy> rows;
+    rows.reserve(all.size());
+    for (const BackupCopy& copy : all)
+        if (!copy.name || copy.name->client == client)
+            rows.push_back(copy);
     const BackupIndex index(output_);
     const QHash<QString, QString> reasons = index.reasons();
     const QString unknown = backupreason::unknown();
@@ -254,10 +265,11 @@ void BackupsDialog::reload()
     emptyLabel->setVisible(rows.empty());
     updateButtons();
 
-    // Each listed name matched at most one reason: any other belongs to a file no longer here.
+    // Each listed name matched at most one reason: any other belongs to a file no longer here, or
+    // to another client's copy.
     if (recorded < reasons.size()) {
         QSet<QString> listed;
-        for (const BackupCopy& row : rows)
+        for (const BackupCopy& row : all)
             listed.insert(QString::fromStdString(row.fileName));
         index.forgetFilesGone(folder_, listed);
     }

@@ -5,6 +5,7 @@
 #include "assistant/aichatsession.h"
 #include "gamefile/backupindex.h"
 #include "gamefile/commandoutput.h"
+#include "gamefile/gameclientchoice.h"
 #include "storage/appinitializer.h"
 #include "storage/configeditor.h"
 #include "storage/configmanager.h"
@@ -14,6 +15,7 @@
 #include "storage/safewrite.h"
 
 #include <QFileInfo>
+#include <QInputDialog>
 #include <exception>
 #include <filesystem>
 #include <functional>
@@ -132,8 +134,14 @@ ComparisonOutcome compareWithGameConfig(const CommandOutput& output, const QStri
     ComparisonOutcome outcome;
     if (result == ConfigCompareDialog::TransferRequested && !checked.empty()) {
         // The game's exit may change a chosen row; the transfer reads the file again and says so.
-        outcome.transfer = transferSettings(output, editor, gameFile, name, checked,
-                                            backupreason::beforeTransfer(name));
+        const std::optional<GameClient> client =
+            chosenFile == ConfigCompareDialog::ChosenFile::OtherClient
+                ? gameClientOfFile(chosenPath)
+                : std::nullopt;
+        outcome.transfer =
+            transferSettings(output, editor, gameFile, name, checked,
+                             client ? backupreason::fromClient(gameClientName(*client))
+                                    : backupreason::beforeTransfer(name));
         if (outcome.transfer->transferred)
             outcome.action = ComparisonOutcome::Action::TransferredSettings;
     } else if (result == QDialog::Accepted) {
@@ -161,4 +169,56 @@ void reviewGameChanges(const CommandOutput& output)
 {
     compareWithGameConfig(output, QString::fromStdString(pathToUtf8(lastSeenSettingsPath())),
                           ConfigCompareDialog::ChosenFile::LastSeen);
+}
+
+ComparisonOutcome compareWithClient(const CommandOutput& output, GameClient client)
+{
+    fs::path file;
+    try {
+        file = gamePreferencesPath(client);
+    } catch (const std::exception& error) {
+        reportCompareFailure(output, error.what());
+        return {};
+    }
+    output.log(QStringLiteral("Налаштування з клієнта «%1» (%2)...")
+                   .arg(gameClientName(client), gameClientFileName(client)));
+    return compareWithGameConfig(output, QString::fromStdString(pathToUtf8(file)),
+                                 ConfigCompareDialog::ChosenFile::OtherClient);
+}
+
+void takeSettingsFromClient(const CommandOutput& output)
+{
+    std::vector<GameClient> others;
+    try {
+        for (const GameClient client : presentGameClients()) {
+            std::error_code error;
+            if (client != chosenGameClient() &&
+                fs::is_regular_file(gamePreferencesPath(client), error))
+                others.push_back(client);
+        }
+    } catch (const std::exception& error) {
+        qWarning("takeSettingsFromClient: %s", error.what());
+    }
+    if (others.empty()) {
+        output.report(QStringLiteral("Інший клієнт"),
+                      QStringLiteral("Файлу налаштувань іншого клієнта гри не знайдено."), false,
+                      "MainWindow::TakeFromClient", "No other client's settings file");
+        return;
+    }
+    GameClient from = others.front();
+    if (others.size() > 1) {
+        QStringList names;
+        for (const GameClient client : others)
+            names << gameClientName(client);
+        bool ok = false;
+        const QString picked = QInputDialog::getItem(
+            output.boxParent(), QStringLiteral("Взяти налаштування з іншого клієнта"),
+            QStringLiteral("З якого клієнта взяти налаштування?"), names, 0, false, &ok);
+        if (!ok || !names.contains(picked)) {
+            output.log(QStringLiteral("Перенесення налаштувань з іншого клієнта скасовано."));
+            return;
+        }
+        from = others[static_cast<std::size_t>(names.indexOf(picked))];
+    }
+    compareWithClient(output, from);
 }

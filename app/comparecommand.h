@@ -2,6 +2,7 @@
 
 #include "app/configcomparedialog.h"
 #include "app/settingstransfer.h"
+#include "storage/gamepaths.h"
 
 #include <QString>
 #include <optional>
@@ -46,6 +47,15 @@ ComparisonOutcome compareWithGameConfig(
 // The review of an AI proposal saved as filePath: its comparison, and the chat told when the
 // proposal reached the game.
 void reviewAIProposal(const CommandOutput& output, AIChatSession& chat, const QString& filePath);
+
+// The comparison of client's file (another than the chosen one) with the chosen client's file,
+// every row checked, whose transfer keeps the restore point with the reason of taking settings
+// from that client. No whole-file button.
+ComparisonOutcome compareWithClient(const CommandOutput& output, GameClient client);
+
+// Takes settings from another client whose file is there: the only other one, or the one the
+// player picks from a list. Cancelling the pick is logged.
+void takeSettingsFromClient(const CommandOutput& output);
 
 // The review of what the game changed since Tarnwick last saw its file: the settings as they were
 // beside the game's, every differing row checked, to be put back.

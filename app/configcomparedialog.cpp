@@ -60,6 +60,8 @@ QString chosenColumnTitle(ConfigCompareDialog::ChosenFile chosenFile)
         return QStringLiteral("Пропозиція AI");
     case ConfigCompareDialog::ChosenFile::LastSeen:
         return QStringLiteral("До змін");
+    case ConfigCompareDialog::ChosenFile::OtherClient:
+        return QStringLiteral("В іншому клієнті");
     default:
         return QStringLiteral("У вибраному конфігу");
     }
@@ -139,7 +141,8 @@ void ConfigCompareDialog::buildLayout(ChosenFile chosenFile)
         if (!confirmWholeFile_ || confirmWholeFile_())
             accept();
     });
-    applyButton->setVisible(chosenFile != ChosenFile::LastSeen);
+    applyButton->setVisible(chosenFile != ChosenFile::LastSeen &&
+                            chosenFile != ChosenFile::OtherClient);
     connect(closeButton, &QPushButton::clicked, this, &QDialog::reject);
 
     auto* header = new QHBoxLayout;

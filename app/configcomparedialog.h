@@ -38,6 +38,9 @@ public:
         // The settings as the game had them when Tarnwick last saw its file: taking rows puts
         // them back; there is no whole file to apply.
         LastSeen,
+        // Another client's file on this computer: every row starts checked, screen settings
+        // included, and there is no whole file to apply (each client's file keeps its own login).
+        OtherClient,
     };
 
     // The result of exec() when the player asks to take the checked settings.

@@ -101,12 +101,13 @@ std::vector<ConfigEditor::SettingChange> changesMade(const FilteredSettings& sho
 // The game's own file is written the one way into it: the game waited for, a restore point, and
 // only the values the player changed written onto the file as it is then, so that a setting the
 // game changed meanwhile and the player left alone stays the game's.
-void saveIntoGameFile(const CommandOutput& output, const std::filesystem::path& gameFile,
-                      const QString& name, const FilteredSettings& shown,
-                      const FilteredSettings& edited)
+void saveIntoGameFile(const CommandOutput& output, GameClient client,
+                      const std::filesystem::path& gameFile, const QString& name,
+                      const FilteredSettings& shown, const FilteredSettings& edited)
 {
     const std::vector<ConfigEditor::SettingChange> changes = changesMade(shown, edited);
     GameFileChange change;
+    change.client = client;
     change.texts.operation = saveOperation;
     change.texts.failureTitle = QStringLiteral("Помилка збереження");
     change.texts.failureText = saveFailedText().arg(name, QStringLiteral("%1"));
@@ -188,8 +189,8 @@ void editUserConfig(const CommandOutput& output)
     if (!edited)
         return;
 
-    if (isGamePreferencesFile(configFile))
-        saveIntoGameFile(output, configFile, name, shown, *edited);
+    if (const std::optional<GameClient> client = gameClientOfFile(configFile))
+        saveIntoGameFile(output, *client, configFile, name, shown, *edited);
     else
         saveIntoConfig(output, configFile, name, *edited);
 }

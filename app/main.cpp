@@ -66,7 +66,7 @@ int main(int argc, char* argv[])
     application.setStyle(QStyleFactory::create(QStringLiteral("Fusion")));
 
     MainWindow window;
-    window.setWindowTitle(QStringLiteral("Tarnwick"));
+    window.setBaseTitle(QStringLiteral("Tarnwick"));
     window.show();
     window.saveStartupCopy();
     window.checkGameChanges();

@@ -13,6 +13,7 @@
 #include "app/viewcommand.h"
 #include "assistant/aichatdialog.h"
 #include "gamefile/gamechanges.h"
+#include "gamefile/gameclientchoice.h"
 #include "gamefile/gamefilewatch.h"
 #include "gamefile/startupcopy.h"
 #include "services/apikeysdialog.h"
@@ -24,8 +25,11 @@
 #include "validation/plainmessagebox.h"
 
 #include <QBoxLayout>
+#include <QComboBox>
 #include <QDateTime>
+#include <QEvent>
 #include <QIcon>
+#include <QLabel>
 #include <QMenu>
 #include <QMenuBar>
 #include <QMessageBox>
@@ -43,7 +47,6 @@ MainWindow::MainWindow(QWidget* parent)
 {
     ui->setupUi(this);
     keepLogAtItsEnd();
-    setWindowTitle(QStringLiteral("Tarnwick by Feldane"));
     setWindowIcon(QIcon(QStringLiteral(":/tarnwick")));
 
     appendLog(QStringLiteral("Запуск програми..."));
@@ -54,6 +57,9 @@ MainWindow::MainWindow(QWidget* parent)
     setupToolsMenu();
     setupHelpMenu();
     setupGameChangesNote();
+    gameclientchoice::chooseKeptClient(output_);
+    setupClientRow();
+    updateTitle();
     onCheckFoldersClicked();
     reportSavedNicknameAtStart(output_);
 
@@ -98,6 +104,15 @@ void MainWindow::fitIntoScreen()
         std::max(available.top(), std::min(at.y(), available.bottom() + 1 - outer.height())));
     if (inside != at)
         move(inside);
+}
+
+void MainWindow::changeEvent(QEvent* event)
+{
+    QMainWindow::changeEvent(event);
+    // A player who installed or removed a client elsewhere comes back to this window; on Windows
+    // the watch may miss a file made in a folder it saw before.
+    if (event->type() == QEvent::ActivationChange && isActiveWindow())
+        refreshClients();
 }
 
 void MainWindow::setupConnections()
@@ -215,12 +230,125 @@ void MainWindow::setupGameChangesNote()
             &MainWindow::onDismissGameChangesClicked);
 }
 
+void MainWindow::setupClientRow()
+{
+    clientRow_ = new QWidget(this);
+    clientRow_->setObjectName(QStringLiteral("clientRow"));
+    auto* row = new QHBoxLayout(clientRow_);
+    row->setContentsMargins(0, 0, 0, 0);
+    auto* label = new QLabel(QStringLiteral("Клієнт гри:"), clientRow_);
+    gameClientComboBox_ = new QComboBox(clientRow_);
+    gameClientComboBox_->setObjectName(QStringLiteral("gameClientComboBox"));
+    gameClientComboBox_->setSizeAdjustPolicy(QComboBox::AdjustToContents);
+    label->setBuddy(gameClientComboBox_);
+    row->addWidget(label);
+    row->addWidget(gameClientComboBox_);
+    row->addStretch();
+    // Above the command buttons: between the log and their groups.
+    if (auto* central = qobject_cast<QBoxLayout*>(ui->centralwidget->layout()))
+        central->insertWidget(1, clientRow_);
+    connect(gameClientComboBox_, QOverload<int>::of(&QComboBox::activated), this,
+            &MainWindow::onGameClientActivated);
+    refreshClients();
+}
+
+void MainWindow::refreshClients()
+{
+    if (!gameClientComboBox_)
+        return;
+    std::vector<GameClient> present = presentGameClients();
+    // The chosen client stays listed while its file is away (the player may have deleted it for
+    // the game to make it anew).
+    if (std::find(present.begin(), present.end(), chosenGameClient()) == present.end()) {
+        present.push_back(chosenGameClient());
+        std::sort(present.begin(), present.end());
+    }
+    QStringList keys;
+    for (const GameClient client : present)
+        keys << QString::fromUtf8(gameClientInfo(client).key);
+    QStringList listed;
+    for (int i = 0; i < gameClientComboBox_->count(); ++i)
+        listed << gameClientComboBox_->itemData(i).toString();
+    if (keys != listed) {
+        const QSignalBlocker blocker(gameClientComboBox_);
+        gameClientComboBox_->clear();
+        for (const GameClient client : present) {
+            gameClientComboBox_->addItem(gameClientName(client),
+                                         QString::fromUtf8(gameClientInfo(client).key));
+            gameClientComboBox_->setItemData(gameClientComboBox_->count() - 1,
+                                             gameClientFileName(client), Qt::ToolTipRole);
+        }
+    }
+    const int chosen =
+        gameClientComboBox_->findData(QString::fromUtf8(gameClientInfo(chosenGameClient()).key));
+    if (chosen != gameClientComboBox_->currentIndex()) {
+        const QSignalBlocker blocker(gameClientComboBox_);
+        gameClientComboBox_->setCurrentIndex(chosen);
+    }
+    clientRow_->setVisible(present.size() > 1);
+    // Another client's file to take settings from.
+    bool otherFile = false;
+    for (const GameClient client : present) {
+        std::error_code error;
+        try {
+            otherFile =
+                otherFile || (client != chosenGameClient() &&
+                              std::filesystem::is_regular_file(gamePreferencesPath(client), error));
+        } catch (const std::exception&) {
+        }
+    }
+    if (takeFromClientAction_)
+        takeFromClientAction_->setEnabled(otherFile);
+}
+
+void MainWindow::setBaseTitle(const QString& title)
+{
+    baseTitle_ = title;
+    updateTitle();
+}
+
+void MainWindow::updateTitle()
+{
+    const GameClient client = chosenGameClient();
+    setWindowTitle(client == GameClient::WorldOfTanks
+                       ? baseTitle_
+                       : QStringLiteral("Tarnwick — %1").arg(gameClientName(client)));
+}
+
+void MainWindow::onGameClientActivated(int index)
+{
+    const std::optional<GameClient> client =
+        gameClientWithKey(gameClientComboBox_->itemData(index).toString().toStdString());
+    if (!client || *client == chosenGameClient())
+        return;
+    chooseGameClient(*client);
+    gameclientchoice::keep(*client);
+    appendLog(QStringLiteral("Обрано клієнт гри: %1 (%2).")
+                  .arg(gameClientName(*client), gameClientFileName(*client)));
+    logger_.logOperation("MainWindow::ChooseClient", true, gameClientInfo(*client).fileName);
+    updateTitle();
+    refreshClients();
+    // The watch, the note and the record of the last settings follow the chosen client.
+    const bool watching = gameFileWatch_ != nullptr;
+    delete gameFileWatch_;
+    gameFileWatch_ = nullptr;
+    if (watching)
+        checkGameChanges();
+}
+
+void MainWindow::onTakeFromClientTriggered()
+{
+    takeSettingsFromClient(output_);
+}
+
 void MainWindow::checkGameChanges()
 {
     if (!gameFileWatch_) {
         try {
             gameFileWatch_ = new GameFileWatch(gamePreferencesPath(), this);
             connect(gameFileWatch_, &GameFileWatch::changed, this, &MainWindow::onGameFileChanged);
+            connect(gameFileWatch_, &GameFileWatch::folderChanged, this,
+                    &MainWindow::refreshClients);
         } catch (const std::exception& error) {
             // Without APPDATA there is nothing to watch.
             qWarning("checkGameChanges: %s", error.what());
@@ -375,6 +503,11 @@ void MainWindow::setupToolsMenu()
     QAction* backupsAction = toolsMenu->addAction(QStringLiteral("Резервні копії..."));
     backupsAction->setObjectName(QStringLiteral("backupsAction"));
     connect(backupsAction, &QAction::triggered, this, &MainWindow::onBackupsTriggered);
+    takeFromClientAction_ =
+        toolsMenu->addAction(QStringLiteral("Взяти налаштування з іншого клієнта..."));
+    takeFromClientAction_->setObjectName(QStringLiteral("takeFromClientAction"));
+    connect(takeFromClientAction_, &QAction::triggered, this,
+            &MainWindow::onTakeFromClientTriggered);
 }
 
 void MainWindow::onBackupsTriggered()

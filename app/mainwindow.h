@@ -10,6 +10,9 @@
 
 class GameChangesNote;
 class GameFileWatch;
+class QAction;
+class QComboBox;
+class QWidget;
 
 QT_BEGIN_NAMESPACE
 namespace Ui {
@@ -27,6 +30,9 @@ public:
     explicit MainWindow(QWidget* parent = nullptr);
     ~MainWindow() override;
 
+    // The title while World of Tanks is chosen; another client's name makes it "Tarnwick — <name>".
+    void setBaseTitle(const QString& title);
+
 public slots:
     // Keeps a copy of the game's file when it changed since the newest copy, and thins out the
     // copies made so; main() runs it once the window is shown.
@@ -38,6 +44,7 @@ public slots:
 
 protected:
     void showEvent(QShowEvent* event) override;
+    void changeEvent(QEvent* event) override;
 
 private slots:
     void onCheckFoldersClicked();
@@ -65,6 +72,11 @@ private slots:
     void onGameFileChanged();
     void onReviewGameChangesClicked();
     void onDismissGameChangesClicked();
+    void onGameClientActivated(int index);
+    void onTakeFromClientTriggered();
+    // Lists the clients whose files are in the game's folder (and the chosen one), shows the row
+    // when there is more than one and enables taking settings from another.
+    void refreshClients();
 
 private:
     void setupConnections();
@@ -72,6 +84,9 @@ private:
     void setupToolsMenu();
     void setupHelpMenu();
     void setupGameChangesNote();
+    // The row "Клієнт гри:" above the command buttons.
+    void setupClientRow();
+    void updateTitle();
     // Shrinks the window, down to its minimum, and moves it until its frame is inside the screen's
     // free area, as a large display scale needs.
     void fitIntoScreen();
@@ -93,8 +108,12 @@ private:
     // The AI chat, carried on each time it is opened until the program ends.
     AIChatSession aiChat_;
     GameChangesNote* gameChangesNote_;
-    // Null until checkGameChanges() first runs.
+    // Null until checkGameChanges() first runs, and again when another client is chosen.
     GameFileWatch* gameFileWatch_ = nullptr;
+    QWidget* clientRow_ = nullptr;
+    QComboBox* gameClientComboBox_ = nullptr;
+    QAction* takeFromClientAction_ = nullptr;
+    QString baseTitle_ = QStringLiteral("Tarnwick by Feldane");
     // Set while checkGameChanges() runs for a change the watch saw.
     bool changedOutside_ = false;
     bool fittedIntoScreen_ = false;

@@ -5,6 +5,7 @@
 #include "storage/appinitializer.h"
 #include "storage/configeditor.h"
 #include "storage/configmanager.h"
+#include "storage/gamepaths.h"
 #include "storage/pathtext.h"
 #include "storage/safewrite.h"
 
@@ -78,7 +79,7 @@ fs::path exportSettings(const CommandOutput& output, const ConfigEditor& editor,
     const QString name = QFileInfo(chosen).fileName();
     // The save dialog may point anywhere, also at the very file the settings come from.
     std::error_code notTheSame;
-    if (fs::equivalent(target, gameFile, notTheSame)) {
+    if (fs::equivalent(target, gameFile, notTheSame) || isGamePreferencesFile(target)) {
         reportFailure(output, QStringLiteral("Експорт не може перезаписати файл налаштувань гри."),
                       "Target is the game settings file");
         return {};

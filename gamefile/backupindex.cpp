@@ -33,6 +33,11 @@ QString beforeTransfer(const QString& sourceFile)
     return QStringLiteral("Перед перенесенням налаштувань: %1").arg(sourceFile);
 }
 
+QString fromClient(const QString& clientName)
+{
+    return QStringLiteral("Перенесено з клієнта «%1»").arg(clientName);
+}
+
 QString beforeEdit()
 {
     return QStringLiteral("Перед редагуванням");

@@ -14,6 +14,8 @@ QString manual();
 QString beforeApply(const QString& appliedFile);
 QString beforeRestore(const QString& restoredFile);
 QString beforeTransfer(const QString& sourceFile);
+// Settings taken from another client's file.
+QString fromClient(const QString& clientName);
 QString beforeEdit();
 QString atStart();
 // A file the program has no record of.

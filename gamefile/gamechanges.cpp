@@ -32,9 +32,10 @@ std::optional<FilteredSettings> gameSettingsNow(const fs::path& gameFile)
 
 int countGameChanges(const CommandOutput& output)
 {
+    const GameClient client = chosenGameClient();
     fs::path gameFile;
     try {
-        gameFile = gamePreferencesPath();
+        gameFile = gamePreferencesPath(client);
     } catch (const std::exception&) {
         return 0;
     }
@@ -43,33 +44,33 @@ int countGameChanges(const CommandOutput& output)
         return 0;
     std::optional<FilteredSettings> lastSeen;
     try {
-        lastSeen = readLastSeenSettings();
+        lastSeen = readLastSeenSettings(client);
     } catch (const std::exception& error) {
         qWarning("countGameChanges: %s", error.what());
         try {
-            putLastSeenSettingsAside();
+            putLastSeenSettingsAside(client);
         } catch (const std::exception& failure) {
             qWarning("countGameChanges: %s", failure.what());
         }
-        rememberGameSettings();
+        rememberGameSettings(client);
         output.log(
             QStringLiteral("Попередній стан налаштувань гри не прочитано; збережено поточний."));
         return 0;
     }
     if (!lastSeen) {
-        rememberGameSettings();
+        rememberGameSettings(client);
         return 0;
     }
     return countSettingDifferences(*lastSeen, *game);
 }
 
-void rememberGameSettings()
+void rememberGameSettings(GameClient client)
 {
     try {
-        const fs::path gameFile = gamePreferencesPath();
+        const fs::path gameFile = gamePreferencesPath(client);
         std::error_code error;
         if (fs::is_regular_file(gameFile, error))
-            writeLastSeenSettings(gameFile);
+            writeLastSeenSettings(gameFile, client);
     } catch (const std::exception& error) {
         // Only the note of what the game changed depends on it; the next write tries again.
         qWarning("rememberGameSettings: %s", error.what());

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "storage/gamepaths.h"
+
 #include <QString>
 
 class CommandOutput;
@@ -7,11 +9,12 @@ class CommandOutput;
 // What the game changed in its known settings since Tarnwick last saw its file: the game resets
 // settings after an update, and a player who deleted the file finds every setting at its default.
 
-// How many known settings of the game's file differ from those Tarnwick saw last: a changed value
-// and a setting present on one side only count once each. Without a record of the last ones (or
-// with a damaged one, put aside and logged) the game's file is recorded now and nothing differs;
-// without a game file, or with a damaged one, nothing differs and nothing is written.
+// How many known settings of the chosen client's file differ from those Tarnwick saw last: a
+// changed value and a setting present on one side only count once each. Without a record of the
+// last ones (or with a damaged one, put aside and logged) the game's file is recorded now and
+// nothing differs; without a game file, or with a damaged one, nothing differs and nothing is
+// written.
 int countGameChanges(const CommandOutput& output);
 
-// Records the game's known settings as they are now.
-void rememberGameSettings();
+// Records client's known settings as they are now.
+void rememberGameSettings(GameClient client = chosenGameClient());

@@ -26,9 +26,11 @@ struct ReplacementTexts
     std::string changedDetails;
 };
 
-// One change of the game's file, its questions already answered.
+// One change of a client's file, its questions already answered.
 struct GameFileChange
 {
+    // Whose file changes.
+    GameClient client = chosenGameClient();
     ReplacementTexts texts;
     // Why the restore point exists, as the backups list shows it.
     QString reason;

@@ -25,7 +25,10 @@ GameFileWatch::GameFileWatch(const fs::path& gameFile, QObject* parent)
         settleTimer_.start();
     };
     connect(&watcher_, &QFileSystemWatcher::fileChanged, this, restart);
-    connect(&watcher_, &QFileSystemWatcher::directoryChanged, this, restart);
+    connect(&watcher_, &QFileSystemWatcher::directoryChanged, this, [this, restart] {
+        restart();
+        emit folderChanged();
+    });
 #ifdef Q_OS_WIN
     watchBelowAppData();
 #endif
@@ -75,6 +78,7 @@ void GameFileWatch::watchBelowAppData()
     auto* notifier = new QWinEventNotifier(handle, this);
     connect(notifier, &QWinEventNotifier::activated, this, [this] {
         FindNextChangeNotification(changes_);
+        emit folderChanged();
         // Other programs keep writing below APPDATA; only the game's file wakes the timer, and
         // while it is missing any change does: Wine starts watching a new folder only after it
         // was made, so the file made in it right after may go unreported and is looked for then.

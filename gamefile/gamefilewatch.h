@@ -31,6 +31,10 @@ public:
 
 signals:
     void changed();
+    // Something in the game's folder or on the way to it may have changed (a client's file came
+    // or went): sent at once for every notification, without settling, also when the file itself
+    // stayed as it was.
+    void folderChanged();
 
 private:
     void watch();

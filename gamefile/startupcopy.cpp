@@ -3,7 +3,7 @@
 #include "gamefile/backupindex.h"
 #include "gamefile/commandoutput.h"
 #include "gamefile/startupcopysettings.h"
-#include "storage/configmanager.h"
+#include "storage/gamepaths.h"
 #include "storage/pathtext.h"
 #include "storage/restorepoint.h"
 #include "storage/startupcopies.h"
@@ -16,10 +16,10 @@
 namespace {
 
 void pruneCopies(const CommandOutput& output, const BackupIndex& index,
-                 const std::filesystem::path& justSaved)
+                 const std::filesystem::path& justSaved, GameClient client)
 {
     const std::vector<PrunedCopy> pruned =
-        pruneStartupCopies(backupFolder(), startupcopysettings::kept(), justSaved);
+        pruneStartupCopies(backupFolder(), startupcopysettings::kept(), justSaved, {}, client);
     for (const PrunedCopy& copy : pruned) {
         const std::string name = pathToUtf8(copy.file.filename());
         const QString shown = QString::fromStdString(name);
@@ -34,15 +34,11 @@ void pruneCopies(const CommandOutput& output, const BackupIndex& index,
     }
 }
 
-} // namespace
-
-void keepCopyAtStart(const CommandOutput& output)
+void keepCopyOf(const CommandOutput& output, GameClient client)
 {
-    if (!startupcopysettings::enabled())
-        return;
     StartupCopy copy;
     try {
-        copy = saveStartupCopy(ConfigManager().getCurrentGameConfigPath());
+        copy = saveStartupCopy(gamePreferencesPath(client), client);
     } catch (const std::exception& error) {
         output.log(QStringLiteral("Не вдалося зберегти копію під час запуску: %1")
                        .arg(QString::fromUtf8(error.what())));
@@ -50,8 +46,13 @@ void keepCopyAtStart(const CommandOutput& output)
         return;
     }
     if (copy.status == StartupCopyStatus::Damaged) {
-        output.log(QStringLiteral(
-            "Копію під час запуску не збережено: файл налаштувань гри пошкоджений."));
+        if (client == GameClient::WorldOfTanks)
+            output.log(QStringLiteral(
+                "Копію під час запуску не збережено: файл налаштувань гри пошкоджений."));
+        else
+            output.log(QStringLiteral("Копію під час запуску не збережено: файл налаштувань "
+                                      "клієнта «%1» пошкоджений.")
+                           .arg(QString::fromUtf8(gameClientInfo(client).name)));
         return;
     }
     if (copy.status != StartupCopyStatus::Saved)
@@ -62,5 +63,16 @@ void keepCopyAtStart(const CommandOutput& output)
     output.record("Application::StartupCopy", true, name);
     const BackupIndex index(output);
     index.record(copy.file, backupreason::atStart());
-    pruneCopies(output, index, copy.file);
+    pruneCopies(output, index, copy.file, client);
+}
+
+} // namespace
+
+void keepCopyAtStart(const CommandOutput& output)
+{
+    if (!startupcopysettings::enabled())
+        return;
+    // Every client whose file is there: the player may choose another one later.
+    for (const GameClient client : presentGameClients())
+        keepCopyOf(output, client);
 }

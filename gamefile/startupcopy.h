@@ -2,6 +2,7 @@
 
 class CommandOutput;
 
-// At start, when the player allows it: a copy of the game's file when it changed since the
-// newest copy, its reason recorded, and the oldest copies made so thinned out beyond the limit.
+// At start, when the player allows it, for every client whose file is there: a copy of its file
+// when it changed since its newest copy, its reason recorded, and its oldest copies made so thinned
+// out beyond the limit.
 void keepCopyAtStart(const CommandOutput& output);

@@ -12,7 +12,8 @@ namespace fs = std::filesystem;
 
 fs::path BackupManager::createBackup() const
 {
-    const fs::path gameFile = gamePreferencesPath();
+    const GameClient client = chosenGameClient();
+    const fs::path gameFile = gamePreferencesPath(client);
     if (!fs::exists(gameFile))
         throw std::runtime_error("Файл конфігурації гри для резервного копіювання не знайдено: " +
                                  pathToUtf8(gameFile));
@@ -25,7 +26,7 @@ fs::path BackupManager::createBackup() const
     try {
         // Named as the copy kept before a replacement is, so that a backup in the same second
         // never replaces the restore point that the log has just named.
-        return storeInBackupFolder(readFileBytes(gameFile));
+        return storeInBackupFolder(readFileBytes(gameFile), {}, nullptr, client);
     } catch (const fs::filesystem_error& error) {
         throw std::runtime_error(
             std::string("Помилка файлової системи при створенні резервної копії: ") + error.what());

@@ -10,7 +10,8 @@
 class BackupManager
 {
 public:
-    // Copies the game's file to "Restored Configs/preferences_<local time>.xml" and returns the
+    // Copies the chosen client's file to "Restored Configs/preferences_<local time>.xml" (named
+    // after the client's file: preferences_ct_<local time>.xml for the common test) and returns the
     // absolute path of the copy, named as a restore point is (see storeInBackupFolder): a file
     // of the same second with other bytes is never replaced. Throws std::runtime_error with a
     // Ukrainian message.

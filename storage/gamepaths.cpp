@@ -1,5 +1,6 @@
 #include "storage/gamepaths.h"
 
+#include <algorithm>
 #include <cstdlib>
 #include <stdexcept>
 #include <string>
@@ -39,7 +40,52 @@ bool readAppData(fs::path& path, std::string& text)
 
 } // namespace
 
-fs::path gamePreferencesPath()
+const std::array<GameClientInfo, 3>& gameClients()
+{
+    static const std::array<GameClientInfo, 3> clients{{
+        {GameClient::WorldOfTanks, "main", "World of Tanks", "preferences.xml", "preferences",
+         "last_seen_settings.xml"},
+        {GameClient::CommonTest, "ct", "Загальний тест", "preferences_ct.xml", "preferences_ct",
+         "last_seen_settings_ct.xml"},
+        {GameClient::Sandbox, "sandbox", "Пісочниця", "preferences_sb.xml", "preferences_sb",
+         "last_seen_settings_sb.xml"},
+    }};
+    return clients;
+}
+
+const GameClientInfo& gameClientInfo(GameClient client)
+{
+    for (const GameClientInfo& info : gameClients())
+        if (info.client == client)
+            return info;
+    return gameClients().front();
+}
+
+std::optional<GameClient> gameClientWithKey(std::string_view key)
+{
+    for (const GameClientInfo& info : gameClients())
+        if (key == info.key)
+            return info.client;
+    return std::nullopt;
+}
+
+namespace {
+
+GameClient chosenClient = GameClient::WorldOfTanks;
+
+} // namespace
+
+GameClient chosenGameClient()
+{
+    return chosenClient;
+}
+
+void chooseGameClient(GameClient client)
+{
+    chosenClient = client;
+}
+
+fs::path gameFolder()
 {
     fs::path appData;
     std::string appDataText;
@@ -49,12 +95,40 @@ fs::path gamePreferencesPath()
     if (!fs::exists(appData) || !fs::is_directory(appData))
         throw std::runtime_error("Шлях APPDATA не існує або не є директорією: " + appDataText);
 
-    return appData / "Wargaming.net" / "WorldOfTanks" / gamePreferencesFileName();
+    return appData / "Wargaming.net" / "WorldOfTanks";
+}
+
+fs::path gamePreferencesPath(GameClient client)
+{
+    return gameFolder() / gameClientInfo(client).fileName;
+}
+
+fs::path gamePreferencesPath()
+{
+    return gamePreferencesPath(chosenGameClient());
 }
 
 fs::path gamePreferencesFileName()
 {
-    return "preferences.xml";
+    return gameClientInfo(GameClient::WorldOfTanks).fileName;
+}
+
+std::vector<GameClient> presentGameClients()
+{
+    std::vector<GameClient> present{GameClient::WorldOfTanks};
+    fs::path folder;
+    try {
+        folder = gameFolder();
+    } catch (const std::exception&) {
+        return present;
+    }
+    for (const GameClientInfo& info : gameClients()) {
+        std::error_code error;
+        if (info.client != GameClient::WorldOfTanks &&
+            fs::is_regular_file(folder / info.fileName, error))
+            present.push_back(info.client);
+    }
+    return present;
 }
 
 namespace {
@@ -79,14 +153,11 @@ fs::path comparableName(const fs::path& path)
 
 } // namespace
 
-bool isGamePreferencesFile(const fs::path& path)
+namespace {
+
+// Whether path names game as the system sees it.
+bool namesFile(const fs::path& path, const fs::path& game)
 {
-    fs::path game;
-    try {
-        game = gamePreferencesPath();
-    } catch (const std::exception&) {
-        return false;
-    }
     std::error_code error;
     if (fs::exists(path, error) && fs::exists(game, error)) {
 #ifdef _WIN32
@@ -103,6 +174,39 @@ bool isGamePreferencesFile(const fs::path& path)
 #endif
     }
     return comparableName(path) == comparableName(game);
+}
+
+} // namespace
+
+std::optional<GameClient> gameClientOfFile(const fs::path& path)
+{
+    fs::path folder;
+    try {
+        folder = gameFolder();
+    } catch (const std::exception&) {
+        return std::nullopt;
+    }
+    for (const GameClientInfo& info : gameClients())
+        if (namesFile(path, folder / info.fileName))
+            return info.client;
+    return std::nullopt;
+}
+
+bool isGamePreferencesFile(const fs::path& path)
+{
+    return gameClientOfFile(path).has_value();
+}
+
+bool hasGameFileName(const fs::path& path)
+{
+    std::string name = pathToUtf8(path.filename());
+    std::transform(name.begin(), name.end(), name.begin(), [](char c) {
+        return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c;
+    });
+    for (const GameClientInfo& info : gameClients())
+        if (name == info.fileName)
+            return true;
+    return false;
 }
 
 GameFileWriter::GameFileWriter()

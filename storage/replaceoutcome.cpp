@@ -52,13 +52,14 @@ void removeCopy(fs::path& copy)
 } // namespace
 
 ReplaceOutcome replaceGameFileWith(const GameFileBytesMaker& makeBytes,
-                                   const char* fileSystemPrefix, const char* unknownFailure)
+                                   const char* fileSystemPrefix, const char* unknownFailure,
+                                   GameClient client)
 {
     ReplaceOutcome outcome;
     // Only a copy this write made is taken back; one that already held these bytes stays.
     fs::path madeCopy;
     try {
-        outcome.gameFile = gamePreferencesPath();
+        outcome.gameFile = gamePreferencesPath(client);
         const std::optional<std::string> former = readGameFileBeforeReplacing(outcome.gameFile);
         const NewGameFileBytes made = madeBytes(makeBytes, former, fileSystemPrefix);
         if (!made.refusal.empty()) {
@@ -68,7 +69,7 @@ ReplaceOutcome replaceGameFileWith(const GameFileBytesMaker& makeBytes,
             return outcome;
         }
         bool created = false;
-        outcome.restorePoint = keepRestorePoint(former, &created);
+        outcome.restorePoint = keepRestorePoint(former, &created, client);
         if (created)
             madeCopy = outcome.restorePoint;
         const ExpectedContent expected =

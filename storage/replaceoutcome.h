@@ -1,5 +1,7 @@
 #pragma once
 
+#include "storage/gamepaths.h"
+
 #include <filesystem>
 #include <functional>
 #include <optional>
@@ -44,16 +46,17 @@ struct NewGameFileBytes
 // std::runtime_error with the user's text to fail the change.
 using GameFileBytesMaker = std::function<NewGameFileBytes(const std::optional<std::string>&)>;
 
-// The one writer of the game's file: it is read once; the new bytes are made from those bytes;
-// they are kept as a restore point (see keepRestorePoint; when that fails, nothing is written);
-// the new bytes are put in place in one rename, the folder made when missing, only while the file
-// still holds the bytes read (else changedMeanwhile). When nothing was written, the restore point
-// made for it is removed again. Throws nothing: a file system's failure comes back as
+// The one writer of the game's files, here client's: it is read once; the new bytes are made from
+// those bytes; they are kept as a restore point (see keepRestorePoint; when that fails, nothing is
+// written); the new bytes are put in place in one rename, the folder made when missing, only while
+// the file still holds the bytes read (else changedMeanwhile). When nothing was written, the
+// restore point made for it is removed again. Throws nothing: a file system's failure comes back as
 // fileSystemPrefix and the system's text, anything that is no std::exception as unknownFailure.
 ReplaceOutcome replaceGameFileWith(const GameFileBytesMaker& makeBytes,
-                                   const char* fileSystemPrefix, const char* unknownFailure);
+                                   const char* fileSystemPrefix, const char* unknownFailure,
+                                   GameClient client = chosenGameClient());
 
-// Puts source's bytes in place of the game's preferences.xml through replaceGameFileWith:
+// Puts source's bytes in place of the chosen client's file through replaceGameFileWith:
 // checkSource first (it throws std::runtime_error with the user's text to refuse).
 ReplaceOutcome replaceGameFile(const std::filesystem::path& source,
                                const std::function<void()>& checkSource,

@@ -28,11 +28,9 @@ std::function<void()> afterRestorePointHook;
 
 const char* const restorePointFailure = "Не вдалося створити резервну копію перед заміною: ";
 
-} // namespace
-
-std::optional<BackupFileName> parseBackupFileName(const std::string& fileName)
+// What follows prefix_ in fileName (before .xml), when the name is of that prefix.
+std::optional<BackupFileName> parseNameAfter(const std::string& fileName, const std::string& prefix)
 {
-    static const std::string prefix = "preferences_";
     static const std::string extension = ".xml";
     // The stamp's shape: digits with underscores at these offsets.
     static const std::string stampShape = "dddd_dd_dd_dddddd";
@@ -65,6 +63,27 @@ std::optional<BackupFileName> parseBackupFileName(const std::string& fileName)
     if (parsed.number < 2)
         return std::nullopt;
     return parsed;
+}
+
+} // namespace
+
+std::optional<BackupFileName> parseBackupFileName(const std::string& fileName)
+{
+    // No prefix with its stamp can be read as another's: "ct_..." is no stamp.
+    for (const GameClientInfo& info : gameClients()) {
+        std::optional<BackupFileName> parsed =
+            parseNameAfter(fileName, std::string(info.copyPrefix) + "_");
+        if (parsed) {
+            parsed->client = info.client;
+            return parsed;
+        }
+    }
+    return std::nullopt;
+}
+
+bool isCopyOf(const BackupCopy& copy, GameClient client)
+{
+    return copy.name && copy.name->client == client;
 }
 
 namespace {
@@ -132,7 +151,8 @@ std::vector<BackupCopy> listBackupCopies(const fs::path& folder)
     return copies;
 }
 
-fs::path storeInBackupFolder(const std::string& bytes, const std::string& suffix, bool* created)
+fs::path storeInBackupFolder(const std::string& bytes, const std::string& suffix, bool* created,
+                             GameClient client)
 {
     bool reused = false;
     const fs::path folder = backupFolder();
@@ -142,10 +162,11 @@ fs::path storeInBackupFolder(const std::string& bytes, const std::string& suffix
         if (!fs::exists(folder))
             createdFolder = fs::create_directories(folder);
         // A file there with these very bytes already is the copy.
-        fs::path copy = writeNewNumberedFile(folder, "preferences_" + stamp + suffix, ".xml", bytes,
-                                             [&bytes, &reused](const fs::path& taken) {
-                                                 return reused = fileHoldsBytes(taken, bytes);
-                                             });
+        fs::path copy = writeNewNumberedFile(
+            folder, std::string(gameClientInfo(client).copyPrefix) + "_" + stamp + suffix, ".xml",
+            bytes, [&bytes, &reused](const fs::path& taken) {
+                return reused = fileHoldsBytes(taken, bytes);
+            });
         if (created)
             *created = !reused;
         return copy;
@@ -170,14 +191,15 @@ std::optional<std::string> readGameFileBeforeReplacing(const fs::path& gameFile)
     }
 }
 
-fs::path keepRestorePoint(const std::optional<std::string>& gameBytes, bool* created)
+fs::path keepRestorePoint(const std::optional<std::string>& gameBytes, bool* created,
+                          GameClient client)
 {
     fs::path kept;
     if (created)
         *created = false;
     try {
         if (gameBytes)
-            kept = storeInBackupFolder(*gameBytes, {}, created);
+            kept = storeInBackupFolder(*gameBytes, {}, created, client);
     } catch (const std::exception& error) {
         throw std::runtime_error(restorePointFailure + std::string(error.what()));
     }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "storage/gamepaths.h"
 #include "storage/localtime.h"
 
 #include <cstdint>
@@ -10,14 +11,16 @@
 #include <vector>
 
 // Backups live in the absolute "Restored Configs" folder of the working directory, each named
-// after the local time it was taken: preferences_YYYY_MM_DD_HHMMSS.xml.
+// after its client's file and the local time it was taken: preferences_YYYY_MM_DD_HHMMSS.xml for
+// World of Tanks, preferences_ct_YYYY_MM_DD_HHMMSS.xml for the common test, and so on.
 std::filesystem::path backupFolder();
 std::string backupTimeStamp();
 
-// What a name of the backup folder's own pattern tells: preferences_YYYY_MM_DD_HHMMSS, then
-// nothing, _NN, _start or _start_NN, then .xml.
+// What a name of the backup folder's own pattern tells: a client's copy prefix (preferences,
+// preferences_ct, ...), _YYYY_MM_DD_HHMMSS, then nothing, _NN, _start or _start_NN, then .xml.
 struct BackupFileName
 {
+    GameClient client = GameClient::WorldOfTanks;
     std::string stamp; // YYYY_MM_DD_HHMMSS, as backupTimeStamp gives it
     int number = 1;    // NN, 1 when the name has none
     bool atStart = false;
@@ -44,16 +47,21 @@ std::vector<BackupCopy> listBackupCopies(const std::filesystem::path& folder);
 // The suffix of the copies made at start-up, after the time stamp.
 inline constexpr char kStartupCopySuffix[] = "_start";
 
-// Keeps bytes in the backup folder (made when missing) under the name of this second, with
-// suffix after the stamp, and returns the file's path. Never overwrites another file, also not one
-// that another program creates meanwhile: when the name of this second is taken by a file with
-// other bytes, the copy goes to the first free one of preferences_<stamp><suffix>_02.xml ...
-// _99.xml, which still sort by time; a file there with the same bytes already is the copy. Throws
-// std::filesystem::filesystem_error (std::errc::file_exists when every name of the second is
-// taken), and then removes the folder when it made it. created, when given, tells whether a new
-// file was written (false: a file of that second already held the bytes).
+// Keeps bytes of client's file in the backup folder (made when missing) under the client's name of
+// this second, with suffix after the stamp, and returns the file's path. Never overwrites another
+// file, also not one that another program creates meanwhile: when the name of this second is taken
+// by a file with other bytes, the copy goes to the first free one of
+// <prefix>_<stamp><suffix>_02.xml ... _99.xml, which still sort by time; a file there with the same
+// bytes already is the copy. Throws std::filesystem::filesystem_error (std::errc::file_exists when
+// every name of the second is taken), and then removes the folder when it made it. created, when
+// given, tells whether a new file was written (false: a file of that second already held the
+// bytes).
 std::filesystem::path storeInBackupFolder(const std::string& bytes, const std::string& suffix = {},
-                                          bool* created = nullptr);
+                                          bool* created = nullptr,
+                                          GameClient client = chosenGameClient());
+// Whether copy is one of client's copies by its name. Files of no client's pattern (the player's
+// own) belong to none.
+bool isCopyOf(const BackupCopy& copy, GameClient client);
 
 // The game's file as a replacement is about to overwrite it: its bytes, or none when there is no
 // file to keep (a folder in its place neither; replacing it fails anyway). Read once, the same
@@ -66,9 +74,10 @@ std::optional<std::string> readGameFileBeforeReplacing(const std::filesystem::pa
 // replaces the file, so that the replacement can be undone by restoring that copy. Returns the
 // copy's path, or an empty path when there were no bytes to keep. Throws std::runtime_error with
 // a Ukrainian message, and then leaves the backup folder as it was. created as storeInBackupFolder
-// sets it.
+// sets it; the copy is named after client.
 std::filesystem::path keepRestorePoint(const std::optional<std::string>& gameBytes,
-                                       bool* created = nullptr);
+                                       bool* created = nullptr,
+                                       GameClient client = chosenGameClient());
 
 // Reads the game's file and keeps it, as the two above do.
 std::filesystem::path makeRestorePoint(const std::filesystem::path& gameFile);

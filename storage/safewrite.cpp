@@ -446,23 +446,11 @@ fs::path folderOf(const fs::path& file)
     return file.has_parent_path() ? file.parent_path() : fs::path(".");
 }
 
-// Whether target bears the game file's name, in any letter case: only such a file can be the
-// game's (a link is followed before this is asked), so every other write is spared the closer
-// look.
-bool hasGameFileName(const fs::path& target)
-{
-    std::string name = pathToUtf8(target.filename());
-    std::transform(name.begin(), name.end(), name.begin(), [](char c) {
-        return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c;
-    });
-    return name == pathToUtf8(gamePreferencesFileName());
-}
-
 // The game's file is written by its one writer only (see GameFileWriter).
 void refuseGameFile(const fs::path& target)
 {
     if (!GameFileWriter::writing() && hasGameFileName(target) && isGamePreferencesFile(target))
-        fail("the game's settings file is written only through its own path", target,
+        fail("a game client's settings file is written only through its own path", target,
              std::errc::operation_not_permitted);
 }
 

@@ -21,15 +21,15 @@ bool isWellFormed(const std::string& bytes)
 
 } // namespace
 
-fs::path newestBackup(const fs::path& folder)
+fs::path newestBackup(const fs::path& folder, GameClient client)
 {
     for (const BackupCopy& copy : listBackupCopies(folder))
-        if (copy.name)
+        if (isCopyOf(copy, client))
             return copy.file;
     return {};
 }
 
-StartupCopy saveStartupCopy(const fs::path& gameFile)
+StartupCopy saveStartupCopy(const fs::path& gameFile, GameClient client)
 {
     StartupCopy result;
     std::error_code error;
@@ -40,23 +40,24 @@ StartupCopy saveStartupCopy(const fs::path& gameFile)
         result.status = StartupCopyStatus::Damaged;
         return result;
     }
-    const fs::path newest = newestBackup(backupFolder());
+    const fs::path newest = newestBackup(backupFolder(), client);
     if (!newest.empty() && fileHoldsBytes(newest, bytes)) {
         result.status = StartupCopyStatus::Unchanged;
         return result;
     }
-    result.file = storeInBackupFolder(bytes, kStartupCopySuffix);
+    result.file = storeInBackupFolder(bytes, kStartupCopySuffix, nullptr, client);
     result.status = StartupCopyStatus::Saved;
     return result;
 }
 
 std::vector<PrunedCopy> pruneStartupCopies(const fs::path& folder, int keep,
-                                           const fs::path& justSaved, const FileRemover& remove)
+                                           const fs::path& justSaved, const FileRemover& remove,
+                                           GameClient client)
 {
     // Newest first, as the backups list shows them.
     std::vector<fs::path> copies;
     for (const BackupCopy& copy : listBackupCopies(folder))
-        if (copy.name && copy.name->atStart)
+        if (isCopyOf(copy, client) && copy.name->atStart)
             copies.push_back(copy.file);
     const std::size_t kept = static_cast<std::size_t>(std::max(keep, 1));
     const fs::path savedName = justSaved.filename();

@@ -121,12 +121,12 @@ void CompareCommandTest::menu_toolsComesAfterSettings()
     QStringList actions;
     for (const QAction* action : tools->actions())
         actions << action->objectName() + QLatin1Char('|') + action->text();
-    QCOMPARE(
-        actions,
-        (QStringList{"compareConfigAction|Порівняти з поточним конфігом...",
-                     "compareBackupAction|Порівняти резервну копію з поточним конфігом...",
-                     "exportSettingsAction|Експортувати налаштування без особистих даних...",
-                     "backupsAction|Резервні копії..."}));
+    QCOMPARE(actions,
+             (QStringList{"compareConfigAction|Порівняти з поточним конфігом...",
+                          "compareBackupAction|Порівняти резервну копію з поточним конфігом...",
+                          "exportSettingsAction|Експортувати налаштування без особистих даних...",
+                          "backupsAction|Резервні копії...",
+                          "takeFromClientAction|Взяти налаштування з іншого клієнта..."}));
 }
 
 void CompareCommandTest::compare_showsBothFilesWithoutTheGate_data()

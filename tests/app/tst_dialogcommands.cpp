@@ -411,7 +411,8 @@ void TestDialogCommands::menus_settingsToolsThenHelp()
                           "Порівняти резервну копію з поточним конфігом... (compareBackupAction), "
                           "Експортувати налаштування без особистих даних... "
                           "(exportSettingsAction), "
-                          "Резервні копії... (backupsAction)",
+                          "Резервні копії... (backupsAction), "
+                          "Взяти налаштування з іншого клієнта... (takeFromClientAction)",
                           "Довідка: Про Tarnwick... (aboutAction), Про Qt... (aboutQtAction)"}));
 }
 

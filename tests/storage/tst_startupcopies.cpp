@@ -1,3 +1,4 @@
+#include "storage/gamepaths.h"
 #include "storage/pathtext.h"
 #include "storage/restorepoint.h"
 #include "storage/safewrite.h"
@@ -71,15 +72,23 @@ void StartupCopiesTest::backupNames_data()
     QTest::addColumn<QString>("stamp");
     QTest::addColumn<int>("number");
     QTest::addColumn<bool>("atStart");
+    QTest::addColumn<QString>("client"); // its key
 
     QTest::newRow("plain") << "preferences_2024_03_01_235959.xml" << true << "2024_03_01_235959"
-                           << 1 << false;
+                           << 1 << false << "main";
     QTest::newRow("numbered") << "preferences_2024_03_01_235959_02.xml" << true
-                              << "2024_03_01_235959" << 2 << false;
+                              << "2024_03_01_235959" << 2 << false << "main";
     QTest::newRow("at start") << "preferences_2024_03_01_235959_start.xml" << true
-                              << "2024_03_01_235959" << 1 << true;
+                              << "2024_03_01_235959" << 1 << true << "main";
     QTest::newRow("at start, numbered") << "preferences_2024_03_01_235959_start_17.xml" << true
-                                        << "2024_03_01_235959" << 17 << true;
+                                        << "2024_03_01_235959" << 17 << true << "main";
+    QTest::newRow("common test") << "preferences_ct_2024_03_01_235959.xml" << true
+                                 << "2024_03_01_235959" << 1 << false << "ct";
+    QTest::newRow("common test at start, numbered")
+        << "preferences_ct_2024_03_01_235959_start_03.xml" << true << "2024_03_01_235959" << 3
+        << true << "ct";
+    QTest::newRow("sandbox") << "preferences_sb_2024_03_01_235959_02.xml" << true
+                             << "2024_03_01_235959" << 2 << false << "sandbox";
     const QStringList others = {"my_start.xml",
                                 "preferences.xml",
                                 "preferences_2024_03_01_2359.xml",
@@ -91,9 +100,14 @@ void StartupCopiesTest::backupNames_data()
                                 "preferences_2024_03_01_235959.xml.bak",
                                 "preferences_2024-03-01_235959.xml",
                                 "preferences_2024_03_01_235959.XML",
-                                "old_preferences_2024_03_01_235959.xml"};
+                                "old_preferences_2024_03_01_235959.xml",
+                                "preferences_ct.xml",
+                                "preferences_ct_2024_03_01_2359.xml",
+                                "preferences_ct__2024_03_01_235959.xml",
+                                "preferences_xx_2024_03_01_235959.xml",
+                                "preferences_sb_ct_2024_03_01_235959.xml"};
     for (const QString& other : others)
-        QTest::newRow(qPrintable(other)) << other << false << QString() << 0 << false;
+        QTest::newRow(qPrintable(other)) << other << false << QString() << 0 << false << QString();
 }
 
 void StartupCopiesTest::backupNames()
@@ -103,6 +117,7 @@ void StartupCopiesTest::backupNames()
     QFETCH(QString, stamp);
     QFETCH(int, number);
     QFETCH(bool, atStart);
+    QFETCH(QString, client);
 
     const auto parsed = parseBackupFileName(name.toStdString());
     QCOMPARE(parsed.has_value(), ours);
@@ -111,6 +126,7 @@ void StartupCopiesTest::backupNames()
     QCOMPARE(QString::fromStdString(parsed->stamp), stamp);
     QCOMPARE(parsed->number, number);
     QCOMPARE(parsed->atStart, atStart);
+    QCOMPARE(QString::fromUtf8(gameClientInfo(parsed->client).key), client);
 }
 
 void StartupCopiesTest::copyAtStart_data()
@@ -136,6 +152,11 @@ void StartupCopiesTest::copyAtStart_data()
         << gameBytes
         << QStringList{"preferences_2020_01_01_000000.xml=other", "my_start.xml=same",
                        "zzz.xml=same"}
+        << "saved";
+    QTest::newRow("the newest copy is another client's")
+        << gameBytes
+        << QStringList{"preferences_2020_01_01_000000.xml=other",
+                       "preferences_ct_2021_05_06_070809_start.xml=same"}
         << "saved";
     QTest::newRow("damaged game file")
         << QByteArray("<root><soundPrefs></root>")
@@ -277,6 +298,11 @@ void StartupCopiesTest::prune_data()
     QTest::newRow("only names of the start-up pattern")
         << startCopies + others << 3 << QString()
         << QStringList{"preferences_2023_12_31_235959_start.xml"};
+    QTest::newRow("another client's copies at start count for it alone")
+        << startCopies + QStringList{"preferences_ct_2000_01_01_000000_start.xml",
+                                     "preferences_ct_2000_01_02_000000_start.xml",
+                                     "preferences_sb_2000_01_01_000000_start.xml"}
+        << 3 << QString() << QStringList{"preferences_2023_12_31_235959_start.xml"};
     QTest::newRow("hundreds of own copies and restore points are never touched")
         << QStringList{"preferences_2019_01_01_000000_start.xml",
                        "preferences_2030_01_01_000000_start.xml"} +
