@@ -9,18 +9,17 @@
 #include <optional>
 #include <string>
 
-// Watches the game's preferences.xml while the program runs. The game may replace the file rather
-// than rewrite it, the player may delete it (or the game's whole folder) and the game make it
-// anew, and a fresh install has no folder yet: so the file is watched when it exists, together
-// with the nearest folder on the way to it that exists, down from the folder of APPDATA, and that
-// folder's parent; the watch steps down as folders appear and back up as they go, after every
-// signal. Changes settle for a second before the file is read; changed() comes only when its
-// bytes differ from the last ones read (a file that appears or goes is such a change). Nothing
-// runs while nothing changes.
-// Windows keeps a watched folder from being deleted, and the player must be able to delete the
-// game's: there only the file itself is watched, which holds no folder once it is gone, and the
-// folder of APPDATA with everything below it, where a change counts only when the game's file
-// looks other than at the last look.
+// Watches one client's settings file (the game's preferences.xml, ...) while the program runs. The
+// game may replace the file rather than rewrite it, the player may delete it (or the game's whole
+// folder) and the game make it anew, and a fresh install has no folder yet: so the file is watched
+// when it exists, together with the nearest folder on the way to it that exists, down from the
+// folder of APPDATA, and that folder's parent; the watch steps down as folders appear and back up
+// as they go, after every signal. Changes settle for a second before the file is read; changed()
+// comes only when its bytes differ from the last ones read (a file that appears or goes is such a
+// change). Nothing runs while nothing changes. Windows keeps a watched folder from being deleted,
+// and the player must be able to delete the game's: there only the file itself is watched, which
+// holds no folder once it is gone, and the folder of APPDATA with everything below it, where a
+// change counts only when the game's file looks other than at the last look.
 class GameFileWatch : public QObject
 {
     Q_OBJECT

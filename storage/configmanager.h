@@ -4,7 +4,8 @@
 
 #include <filesystem>
 
-// Puts a config of the user's choosing in place of the game's preferences.xml.
+// Puts a config of the user's choosing in place of the chosen client's settings file (the game's
+// preferences.xml, or the common test's preferences_ct.xml, ...).
 class ConfigManager
 {
 public:
@@ -20,7 +21,7 @@ public:
     // The same, throwing std::runtime_error with the error text on every failure.
     void changeCurrentConfig(const std::filesystem::path& userConfigPath) const;
 
-    // Where the game's preferences.xml is, whether or not it exists. Throws std::runtime_error
+    // Where the chosen client's file is, whether or not it exists. Throws std::runtime_error
     // when APPDATA is unusable.
     std::filesystem::path getCurrentGameConfigPath() const;
 };

@@ -108,11 +108,6 @@ fs::path gamePreferencesPath()
     return gamePreferencesPath(chosenGameClient());
 }
 
-fs::path gamePreferencesFileName()
-{
-    return gameClientInfo(GameClient::WorldOfTanks).fileName;
-}
-
 std::vector<GameClient> presentGameClients()
 {
     std::vector<GameClient> present{GameClient::WorldOfTanks};

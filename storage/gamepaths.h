@@ -48,8 +48,6 @@ std::filesystem::path gameFolder();
 std::filesystem::path gamePreferencesPath(GameClient client);
 // The chosen client's file.
 std::filesystem::path gamePreferencesPath();
-// The name of World of Tanks' own file, preferences.xml.
-std::filesystem::path gamePreferencesFileName();
 
 // World of Tanks, and every other client whose file is in the game's folder, in the list's order.
 // Only World of Tanks when APPDATA is unusable.

@@ -429,8 +429,11 @@ void EditCommandTest::edit_failureBeforeTheDialogIsAPreparationError()
 void EditCommandTest::edit_gameOwnFile_data()
 {
     QTest::addColumn<bool>("otherLetterCase");
-    QTest::newRow("the game's path") << false;
-    QTest::newRow("the game's path in other letters") << true;
+    QTest::addColumn<QString>("fileName"); // the client's
+    QTest::newRow("the game's path") << false << "preferences.xml";
+    QTest::newRow("the game's path in other letters") << true << "preferences.xml";
+    // While World of Tanks is chosen: the common test's copy and record, World of Tanks untouched.
+    QTest::newRow("the common test's file") << false << "preferences_ct.xml";
 }
 
 // The game's own file, picked in the editor's chooser: the changed value is written onto the file
@@ -439,6 +442,7 @@ void EditCommandTest::edit_gameOwnFile_data()
 void EditCommandTest::edit_gameOwnFile()
 {
     QFETCH(bool, otherLetterCase);
+    QFETCH(QString, fileName);
 #ifndef Q_OS_WIN
     if (otherLetterCase)
         QSKIP("letter case tells names apart here");
@@ -461,14 +465,22 @@ void EditCommandTest::edit_gameOwnFile()
     gameMeanwhile.replace("\t0.3\t", "\t0.9\t");
     QByteArray expected = gameMeanwhile;
     expected.replace("<masterVolume>\t0.5\t", "<masterVolume>\t0.25\t");
-    const QString gamePath = env.writeGameFile(game);
+    const QByteArray worldOfTanks = "<root><scriptsPreferences/></root>\n";
+    const QString mainPath = env.writeGameFile(fileName == "preferences.xml" ? game : worldOfTanks);
+    const QString gamePath = QFileInfo(mainPath).dir().filePath(fileName);
+    const auto writeClientFile = [&gamePath](const QByteArray& bytes) {
+        QFile file(gamePath);
+        QVERIFY(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        file.write(bytes);
+    };
+    writeClientFile(game);
     MainWindow window;
     window.checkGameChanges();
     const QString chosen = otherLetterCase ? gamePath.toUpper() : gamePath;
     ModalResponder responder;
     responder.chooseFile(chosen)
         .act([&](QWidget* dialog) {
-            env.writeGameFile(gameMeanwhile);
+            writeClientFile(gameMeanwhile);
             changeAndSave("masterVolume", "0.25")(dialog);
         })
         .press(QMessageBox::Ok);
@@ -481,7 +493,14 @@ void EditCommandTest::edit_gameOwnFile()
     const QStringList copies =
         QDir(QStringLiteral("Restored Configs")).entryList(QDir::Files, QDir::Name);
     QCOMPARE(copies.size(), 1);
+    QVERIFY2(copies.first().startsWith(QFileInfo(fileName).completeBaseName() + "_20"),
+             qPrintable(copies.first()));
     QCOMPARE(readBytes(QStringLiteral("Restored Configs/") + copies.first()), gameMeanwhile);
+    if (fileName != "preferences.xml") {
+        QCOMPARE(readBytes(mainPath), worldOfTanks);
+        QVERIFY(readBytes(QStringLiteral("User Data/last_seen_settings_ct.xml"))
+                    .contains("<masterVolume>0.25</masterVolume>"));
+    }
     const QByteArray index = readBytes(QStringLiteral("User Data/backups.json"));
     QVERIFY2(index.contains(copies.first().toUtf8() + "\": \"" +
                             QStringLiteral("Перед редагуванням").toUtf8() + "\""),
