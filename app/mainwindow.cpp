@@ -345,7 +345,11 @@ void MainWindow::checkGameChanges()
 {
     if (!gameFileWatch_) {
         try {
-            gameFileWatch_ = new GameFileWatch(gamePreferencesPath(), this);
+            std::vector<std::filesystem::path> companions;
+            for (const GameClientInfo& info : gameClients())
+                if (info.client != chosenGameClient())
+                    companions.push_back(gamePreferencesPath(info.client));
+            gameFileWatch_ = new GameFileWatch(gamePreferencesPath(), companions, this);
             connect(gameFileWatch_, &GameFileWatch::changed, this, &MainWindow::onGameFileChanged);
             connect(gameFileWatch_, &GameFileWatch::folderChanged, this,
                     &MainWindow::refreshClients);

@@ -10,11 +10,13 @@
 
 #include <exception>
 #include <system_error>
+#include <utility>
 
 namespace fs = std::filesystem;
 
-GameFileWatch::GameFileWatch(const fs::path& gameFile, QObject* parent)
-    : QObject(parent), gameFile_(gameFile)
+GameFileWatch::GameFileWatch(const fs::path& gameFile, std::vector<fs::path> companions,
+                             QObject* parent)
+    : QObject(parent), gameFile_(gameFile), companions_(std::move(companions))
 {
     settleTimer_.setSingleShot(true);
     settleTimer_.setInterval(1000);
@@ -24,7 +26,15 @@ GameFileWatch::GameFileWatch(const fs::path& gameFile, QObject* parent)
         watch();
         settleTimer_.start();
     };
-    connect(&watcher_, &QFileSystemWatcher::fileChanged, this, restart);
+    connect(&watcher_, &QFileSystemWatcher::fileChanged, this,
+            [this, restart](const QString& path) {
+                if (path == QString::fromStdString(pathToUtf8(gameFile_))) {
+                    restart();
+                    return;
+                }
+                watch();
+                emit folderChanged();
+            });
     connect(&watcher_, &QFileSystemWatcher::directoryChanged, this, [this, restart] {
         restart();
         emit folderChanged();
@@ -40,6 +50,7 @@ GameFileWatch::~GameFileWatch()
 #ifdef Q_OS_WIN
     if (changes_)
         FindCloseChangeNotification(changes_);
+    watchGameFolder(false);
 #endif
 }
 
@@ -78,6 +89,7 @@ void GameFileWatch::watchBelowAppData()
     auto* notifier = new QWinEventNotifier(handle, this);
     connect(notifier, &QWinEventNotifier::activated, this, [this] {
         FindNextChangeNotification(changes_);
+        watch();
         emit folderChanged();
         // Other programs keep writing below APPDATA; only the game's file wakes the timer, and
         // while it is missing any change does: Wine starts watching a new folder only after it
@@ -85,9 +97,37 @@ void GameFileWatch::watchBelowAppData()
         const Look look = lookNow();
         if (look != lastLook_ || !look.exists) {
             lastLook_ = look;
-            watch();
             settleTimer_.start();
         }
+    });
+}
+
+void GameFileWatch::watchGameFolder(bool wanted)
+{
+    if (!wanted) {
+        // Also from within its own signal.
+        if (folderNotifier_) {
+            folderNotifier_->setEnabled(false);
+            folderNotifier_->deleteLater();
+        }
+        folderNotifier_ = nullptr;
+        if (folderChanges_)
+            FindCloseChangeNotification(folderChanges_);
+        folderChanges_ = nullptr;
+        return;
+    }
+    if (folderChanges_)
+        return;
+    const HANDLE handle = FindFirstChangeNotificationW(gameFile_.parent_path().c_str(), FALSE,
+                                                       FILE_NOTIFY_CHANGE_FILE_NAME);
+    if (handle == INVALID_HANDLE_VALUE)
+        return;
+    folderChanges_ = handle;
+    folderNotifier_ = new QWinEventNotifier(handle, this);
+    connect(folderNotifier_, &QWinEventNotifier::activated, this, [this] {
+        FindNextChangeNotification(folderChanges_);
+        watch();
+        emit folderChanged();
     });
 }
 #endif
@@ -101,6 +141,9 @@ QStringList GameFileWatch::wanted() const
     std::error_code error;
     if (fs::is_regular_file(gameFile_, error))
         paths << text(gameFile_);
+    for (const fs::path& companion : companions_)
+        if (fs::is_regular_file(companion, error))
+            paths << text(companion);
 #ifdef Q_OS_WIN
     // The folders are seen from the folder of APPDATA (see watchBelowAppData); a watched file
     // holds no folder once it is gone.
@@ -130,6 +173,13 @@ void GameFileWatch::watch()
     for (const QString& path : paths)
         if (!watched.contains(path))
             watcher_.addPath(path);
+#ifdef Q_OS_WIN
+    // A client's file made or deleted beside the others: the watch of APPDATA's subtree may miss
+    // it (Wine reports nothing there for a folder that was there before it began). The game's
+    // folder is watched by itself only while a client's file is in it, as Qt's watch of that file
+    // does already, and let go once none is, so that the player can delete the folder.
+    watchGameFolder(!paths.isEmpty());
+#endif
 }
 
 void GameFileWatch::settle()

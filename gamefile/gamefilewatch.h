@@ -8,6 +8,7 @@
 #include <filesystem>
 #include <optional>
 #include <string>
+#include <vector>
 
 // Watches one client's settings file (the game's preferences.xml, ...) while the program runs. The
 // game may replace the file rather than rewrite it, the player may delete it (or the game's whole
@@ -25,7 +26,12 @@ class GameFileWatch : public QObject
     Q_OBJECT
 
 public:
-    explicit GameFileWatch(const std::filesystem::path& gameFile, QObject* parent = nullptr);
+    // companions: the other clients' files beside gameFile; while one exists it is watched too,
+    // and its coming and going is sent as folderChanged() (on Windows the folder watch alone may
+    // not see it).
+    explicit GameFileWatch(const std::filesystem::path& gameFile,
+                           std::vector<std::filesystem::path> companions = {},
+                           QObject* parent = nullptr);
     ~GameFileWatch() override;
 
 signals:
@@ -37,14 +43,16 @@ signals:
 
 private:
     void watch();
-    // What is to be watched now: the file if it exists, the nearest existing folder on the way to
-    // it and that folder's parent (neither above the folder of APPDATA).
+    // What is to be watched now: the file and the companions that exist, the nearest existing
+    // folder on the way to the file and that folder's parent (neither above the folder of
+    // APPDATA).
     QStringList wanted() const;
     void settle();
     // The file's bytes, empty when it cannot be read (also when it is missing).
     std::optional<std::string> readNow() const;
 
     std::filesystem::path gameFile_;
+    std::vector<std::filesystem::path> companions_;
     QFileSystemWatcher watcher_;
     QTimer settleTimer_;
     std::optional<std::string> lastRead_;
@@ -63,7 +71,11 @@ private:
     };
     Look lookNow() const;
     void watchBelowAppData();
+    // Watches the game's folder itself for files made or deleted, or lets it go.
+    void watchGameFolder(bool wanted);
     void* changes_ = nullptr; // the change notification's handle
+    void* folderChanges_ = nullptr;
+    class QWinEventNotifier* folderNotifier_ = nullptr;
     Look lastLook_;
 #endif
 };

@@ -403,6 +403,15 @@ void GameClientsTest::row_followsTheGameFolder()
     QTRY_VERIFY_WITH_TIMEOUT(clientRow(window)->isHidden(), 10000);
     QVERIFY(!takeFromClientAction(window)->isEnabled());
     QCOMPARE(comboItems(window), QStringList{"World of Tanks (preferences.xml)"});
+
+    // Back again, then the player deletes the game's whole folder: nothing Tarnwick watches may
+    // keep it.
+    writeClientFile(env, 1, clientBytes(QStringLiteral("0.2")));
+    QTRY_VERIFY_WITH_TIMEOUT(!clientRow(window)->isHidden(), 10000);
+    // Windows lets a folder go once the last handle on it is closed.
+    QTRY_VERIFY_WITH_TIMEOUT(QDir(gameFolder(env)).removeRecursively(), 10000);
+    QTRY_VERIFY_WITH_TIMEOUT(!QFileInfo::exists(gameFolder(env)), 10000);
+    QTRY_VERIFY_WITH_TIMEOUT(clientRow(window)->isHidden(), 10000);
 }
 
 void GameClientsTest::backupsList_showsTheChosenClientsCopies()
