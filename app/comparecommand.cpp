@@ -138,8 +138,14 @@ ComparisonOutcome compareWithGameConfig(const CommandOutput& output, const QStri
             chosenFile == ConfigCompareDialog::ChosenFile::OtherClient
                 ? gameClientOfFile(chosenPath)
                 : std::nullopt;
+        // The record of the last settings is named for the player, not by its file.
+        const bool lastSeen = chosenFile == ConfigCompareDialog::ChosenFile::LastSeen;
+        const TransferSource source =
+            lastSeen ? TransferSource{QStringLiteral("попереднього стану налаштувань"),
+                                      QStringLiteral("з попереднього стану налаштувань")}
+                     : TransferSource{name, name};
         outcome.transfer =
-            transferSettings(output, editor, gameFile, name, checked,
+            transferSettings(output, editor, gameFile, source, checked,
                              client ? backupreason::fromClient(gameClientName(*client))
                                     : backupreason::beforeTransfer(name));
         if (outcome.transfer->transferred)

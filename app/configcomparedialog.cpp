@@ -75,7 +75,10 @@ ConfigCompareDialog::ConfigCompareDialog(
     ChosenFile chosenFile, QWidget* parent)
     : QDialog(parent), hasGameFile_(gameSettings.has_value())
 {
-    setWindowTitle(QStringLiteral("Порівняння: ") + chosenFileName);
+    // The record of the last settings is Tarnwick's own file, not one the player chose.
+    setWindowTitle(chosenFile == ChosenFile::LastSeen
+                       ? QStringLiteral("Зміни в налаштуваннях гри")
+                       : QStringLiteral("Порівняння: ") + chosenFileName);
     buildLayout(chosenFile);
 
     const int differences = fillTree(gameSettings, chosenSettings, chosenFile);

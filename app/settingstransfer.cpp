@@ -66,7 +66,7 @@ QString changedText()
         "Файл налаштувань гри змінився після порівняння. Відкрийте порівняння ще раз.");
 }
 
-ReplacementTexts transferTexts(const QString& chosenFileName, int count)
+ReplacementTexts transferTexts(const QString& recordName, int count)
 {
     ReplacementTexts texts;
     texts.operation = operation;
@@ -75,8 +75,7 @@ ReplacementTexts transferTexts(const QString& chosenFileName, int count)
     texts.successText =
         QStringLiteral("Вибрані налаштування перенесено у файл гри: %1.").arg(count);
     texts.successTitle = QStringLiteral("Налаштування перенесено");
-    texts.successDetails =
-        chosenFileName.toStdString() + ", " + std::to_string(count) + " settings";
+    texts.successDetails = recordName.toStdString() + ", " + std::to_string(count) + " settings";
     texts.changedText = changedText();
     texts.changedDetails = "Game settings file changed before it was replaced";
     return texts;
@@ -85,17 +84,17 @@ ReplacementTexts transferTexts(const QString& chosenFileName, int count)
 } // namespace
 
 TransferResult transferSettings(const CommandOutput& output, const ConfigEditor& editor,
-                                const fs::path& gameFile, const QString& chosenFileName,
+                                const fs::path& gameFile, const TransferSource& source,
                                 const std::vector<ChosenSetting>& chosen, const QString& reason)
 {
     TransferResult result;
     result.count = static_cast<int>(chosen.size());
     output.log(QStringLiteral("Перенесення вибраних налаштувань (%1) з %2 у файл гри...")
                    .arg(result.count)
-                   .arg(chosenFileName));
+                   .arg(source.logName));
 
     GameFileChange change;
-    change.texts = transferTexts(chosenFileName, result.count);
+    change.texts = transferTexts(source.recordName, result.count);
     change.reason = reason;
     change.fileSystemPrefix = "Помилка файлової системи при перенесенні налаштувань: ";
     change.unknownFailure = "Невідома помилка під час перенесення налаштувань.";

@@ -41,11 +41,18 @@ struct TransferResult
     ReplaceOutcome replacement;
 };
 
-// Takes the chosen settings from the config named chosenFileName into the game's file, through
+// Where the settings come from, as the log says it after "з" ("friend.xml") and as the record's
+// details begin.
+struct TransferSource
+{
+    QString logName;
+    QString recordName;
+};
+
+// Takes the chosen settings from the config named by source into the game's file, through
 // the one way into it: the file is read again and left alone when any chosen setting no longer
 // has the value the comparison showed; otherwise only the chosen elements' text changes, and the
 // restore point is listed with reason. Reports in the three places.
 TransferResult transferSettings(const CommandOutput& output, const ConfigEditor& editor,
-                                const std::filesystem::path& gameFile,
-                                const QString& chosenFileName,
+                                const std::filesystem::path& gameFile, const TransferSource& source,
                                 const std::vector<ChosenSetting>& chosen, const QString& reason);

@@ -439,8 +439,10 @@ void RunningGameTest::lastSeen_reviewAndTakePutsValuesBack()
     QStringList headers;
     bool applyShown = true;
     int checked = 0;
+    QString title;
     responder
         .act([&](QWidget* comparison) {
+            title = comparison->windowTitle();
             auto* tree = comparison->findChild<QTreeWidget*>(QStringLiteral("compareTree"));
             for (int c = 0; c < tree->columnCount(); ++c)
                 headers << tree->headerItem()->text(c);
@@ -456,9 +458,17 @@ void RunningGameTest::lastSeen_reviewAndTakePutsValuesBack()
     click(window, "reviewGameChangesButton");
 
     QCOMPARE(responder.unexpected().size(), 0);
+    // Named for the player, not after Tarnwick's own record.
+    QCOMPARE(title, QStringLiteral("Зміни в налаштуваннях гри"));
     QCOMPARE(headers.last(), QStringLiteral("До змін"));
     QVERIFY(!applyShown);
     QCOMPARE(checked, 2);
+    QVERIFY2(commandLogLines(window).contains(QStringLiteral(
+                 "Перенесення вибраних налаштувань (2) з попереднього стану налаштувань у файл "
+                 "гри...")),
+             qPrintable(commandLogLines(window).join(QLatin1Char('\n'))));
+    QVERIFY(commandRecords().contains(record("MainWindow::TransferSettings", true,
+                                             "з попереднього стану налаштувань, 2 settings")));
     QCOMPARE(boxesSeen(responder).last(), QStringLiteral("information|Налаштування перенесено"));
     const QByteArray now = readBytes(game);
     QVERIFY(now.contains("<masterVolume>0.5</masterVolume>"));
