@@ -1,9 +1,12 @@
 #include "app/mainwindow.h"
 #include "app/qttranslation.h"
+#include "app/singleinstance.h"
 #include "tarnwick/version.h"
+#include "validation/plainmessagebox.h"
 
 #include <QApplication>
 #include <QCommandLineParser>
+#include <QDir>
 #include <QStyleFactory>
 
 #ifdef Q_OS_WIN
@@ -65,8 +68,23 @@ int main(int argc, char* argv[])
 
     application.setStyle(QStyleFactory::create(QStringLiteral("Fusion")));
 
+    // One Tarnwick per working folder: a second start shows the first and ends before it makes a
+    // window or touches a file.
+    SingleInstance instance(QDir::currentPath());
+    switch (instance.start()) {
+    case SingleInstance::Start::AnotherShown:
+        return 0;
+    case SingleInstance::Start::AnotherNotAnswering:
+        showPlainMessage(nullptr, QMessageBox::Warning, SingleInstance::notAnsweringTitle(),
+                         SingleInstance::notAnsweringText());
+        return 1;
+    case SingleInstance::Start::First:
+        break;
+    }
+
     MainWindow window;
     window.setBaseTitle(QStringLiteral("Tarnwick"));
+    QObject::connect(&instance, &SingleInstance::showRequested, &window, &MainWindow::showAgain);
     window.show();
     window.saveStartupCopy();
     window.checkGameChanges();

@@ -301,6 +301,16 @@ void MainWindow::refreshClients()
         takeFromClientAction_->setEnabled(otherFile);
 }
 
+void MainWindow::showAgain()
+{
+    setWindowState((windowState() & ~Qt::WindowMinimized) | Qt::WindowActive);
+    show();
+    raise();
+    activateWindow();
+    appendLog(QStringLiteral("Tarnwick уже запущено: вікно відкрито знову."));
+    logger_.logOperation("Application::SecondStart", true, "");
+}
+
 void MainWindow::setBaseTitle(const QString& title)
 {
     baseTitle_ = title;

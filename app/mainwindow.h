@@ -34,6 +34,9 @@ public:
     void setBaseTitle(const QString& title);
 
 public slots:
+    // Another start of Tarnwick in this folder asked for this window: restored when minimised,
+    // raised and activated, and the log says so.
+    void showAgain();
     // Keeps a copy of the game's file when it changed since the newest copy, and thins out the
     // copies made so; main() runs it once the window is shown.
     void saveStartupCopy();
