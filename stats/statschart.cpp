@@ -5,11 +5,15 @@
 #include <QPainter>
 #include <algorithm>
 #include <cmath>
+#include <limits>
+#include <optional>
+#include <utility>
 
 namespace {
 
 const QColor kBarColour(70, 130, 180);
 const QColor kLineColour(230, 120, 20);
+const QColor kLine2Colour(60, 160, 90);
 const QColor kGridColour(220, 220, 220);
 constexpr int kTicks = 5;
 constexpr int kMostMarkedPoints = 60;
@@ -146,6 +150,25 @@ ChartData tierChartData(const QList<TierSummary>& tiers)
     return data;
 }
 
+namespace {
+
+// The lowest and highest of the values that are numbers; none when there is none.
+std::optional<std::pair<double, double>> rangeOf(const QList<double>& values)
+{
+    std::optional<std::pair<double, double>> range;
+    for (const double value : values) {
+        if (std::isnan(value)) {
+            continue;
+        }
+        range = range
+                    ? std::make_pair(std::min(range->first, value), std::max(range->second, value))
+                    : std::make_pair(value, value);
+    }
+    return range;
+}
+
+} // namespace
+
 ChartData historyChartData(const QList<StatsSnapshot>& snapshots)
 {
     ChartData data;
@@ -153,18 +176,35 @@ ChartData historyChartData(const QList<StatsSnapshot>& snapshots)
     data.xTitle = QStringLiteral("Дата пошуку");
     data.lineName = QStringLiteral("Перемог, %");
     data.lineAxisTitle = QStringLiteral("Перемог, %");
+    data.line2Name = QStringLiteral("Особистий рейтинг");
+    data.line2AxisTitle = QStringLiteral("Особистий рейтинг");
+    const double none = std::numeric_limits<double>::quiet_NaN();
+    bool anyRating = false;
     for (const StatsSnapshot& snapshot : snapshots) {
-        if (snapshot.battles > 0) {
-            data.times.append(snapshot.time.toMSecsSinceEpoch());
-            data.line.append(static_cast<double>(snapshot.wins) * 100.0 /
-                             static_cast<double>(snapshot.battles));
+        if (snapshot.battles <= 0 && !snapshot.globalRating) {
+            continue;
         }
+        data.times.append(snapshot.time.toMSecsSinceEpoch());
+        data.line.append(snapshot.battles > 0 ? static_cast<double>(snapshot.wins) * 100.0 /
+                                                    static_cast<double>(snapshot.battles)
+                                              : none);
+        data.line2.append(snapshot.globalRating ? static_cast<double>(*snapshot.globalRating)
+                                                : none);
+        anyRating = anyRating || snapshot.globalRating.has_value();
     }
-    if (!data.line.isEmpty()) {
+    if (const auto range = rangeOf(data.line)) {
         // A change of a tenth of a percent is what a player looks for: the axis hugs the values.
-        const auto [lowest, highest] = std::minmax_element(data.line.begin(), data.line.end());
-        data.lineMin = std::max(0.0, std::floor(*lowest - 0.5));
-        data.lineMax = std::min(100.0, std::ceil(*highest + 0.5));
+        data.lineMin = std::max(0.0, std::floor(range->first - 0.5));
+        data.lineMax = std::min(100.0, std::ceil(range->second + 0.5));
+    } else {
+        data.line.clear();
+    }
+    if (const auto range = rangeOf(data.line2); range && anyRating) {
+        // Whole tens around the ratings, so that a change of a few points shows.
+        data.line2Min = std::max(0.0, std::floor((range->first - 5) / 10) * 10);
+        data.line2Max = std::ceil((range->second + 5) / 10) * 10;
+    } else {
+        data.line2.clear();
     }
     return data;
 }
@@ -221,6 +261,9 @@ void StatsChart::paintEvent(QPaintEvent*)
     if (!data_.line.isEmpty()) {
         legend.append({kLineColour, data_.lineName});
     }
+    if (!data_.line2.isEmpty()) {
+        legend.append({kLine2Colour, data_.line2Name});
+    }
     int legendWidth = 0;
     for (const auto& entry : legend) {
         legendWidth += 18 + metrics.horizontalAdvance(entry.second) + 16;
@@ -236,17 +279,23 @@ void StatsChart::paintEvent(QPaintEvent*)
 
     // Plot area: room for the labels and titles of the axes that are there.
     const bool leftBars = !data_.bars.isEmpty();
-    const bool rightLine = !data_.line.isEmpty() && data_.lineOnRight;
+    // The right-hand axis is the second line's, or the line's when it is put there.
+    const bool second = !data_.line2.isEmpty();
+    const bool rightLine = second || (!data_.line.isEmpty() && data_.lineOnRight);
+    const double rightMin = second ? data_.line2Min : data_.lineMin;
+    const double rightMax = second ? data_.line2Max : data_.lineMax;
+    const QString rightTitle = second ? data_.line2AxisTitle : data_.lineAxisTitle;
     const double barMax = leftBars ? *std::max_element(data_.bars.begin(), data_.bars.end()) : 0;
     const double barStep = niceStep(barMax);
     // Some room above the highest bar, so it never meets the frame.
     const double barTop = barStep * std::max(1.0, std::ceil(barMax * 1.05 / barStep));
     const int lineDecimals = data_.lineMax - data_.lineMin < 5 ? 1 : 0;
+    const int rightDecimals = rightMax - rightMin < 5 ? 1 : 0;
     const int leftLabelWidth = leftBars
                                    ? metrics.horizontalAdvance(number(barTop, 0))
                                    : metrics.horizontalAdvance(number(data_.lineMax, lineDecimals));
     const int rightLabelWidth =
-        rightLine ? metrics.horizontalAdvance(number(data_.lineMax, lineDecimals)) : 0;
+        rightLine ? metrics.horizontalAdvance(number(rightMax, rightDecimals)) : 0;
     const QRectF plot(QPointF(lineHeight + leftLabelWidth + 14, legendY + lineHeight + 10),
                       QPointF(width() - (rightLine ? lineHeight + rightLabelWidth + 14 : 16),
                               height() - 2 * lineHeight - 14));
@@ -261,10 +310,6 @@ void StatsChart::paintEvent(QPaintEvent*)
         painter.drawLine(QPointF(plot.left(), y), QPointF(plot.right(), y));
     }
     painter.setPen(text);
-    const auto lineY = [&](double value) {
-        return plot.bottom() - plot.height() * (value - data_.lineMin) /
-                                   std::max(data_.lineMax - data_.lineMin, 1e-9);
-    };
     for (int i = 0; i <= kTicks; ++i) {
         const double y = plot.bottom() - plot.height() * i / kTicks;
         const QString left =
@@ -276,7 +321,7 @@ void StatsChart::paintEvent(QPaintEvent*)
                          Qt::AlignRight | Qt::AlignVCenter, left);
         if (rightLine) {
             const QString right =
-                number(data_.lineMin + (data_.lineMax - data_.lineMin) * i / kTicks, lineDecimals);
+                number(rightMin + (rightMax - rightMin) * i / kTicks, rightDecimals);
             painter.drawText(
                 QRectF(plot.right() + 4, y - lineHeight / 2.0, rightLabelWidth + 4, lineHeight),
                 Qt::AlignLeft | Qt::AlignVCenter, right);
@@ -286,7 +331,7 @@ void StatsChart::paintEvent(QPaintEvent*)
                 leftBars ? data_.barsAxisTitle : data_.lineAxisTitle);
     if (rightLine) {
         drawRotated(painter, QPointF(width() - lineHeight / 2.0 - 2, plot.center().y()), 90,
-                    data_.lineAxisTitle);
+                    rightTitle);
     }
     painter.drawRect(plot);
 
@@ -319,13 +364,17 @@ void StatsChart::paintEvent(QPaintEvent*)
     painter.drawText(QRectF(plot.left(), plot.bottom() + lineHeight + 4, plot.width(), lineHeight),
                      Qt::AlignCenter, data_.xTitle);
 
-    // The line over everything else, as separate segments: Qt strokes a long path of wide
+    // The lines over everything else, as separate segments: Qt strokes a long path of wide
     // segments by filling its whole outline, many times slower than drawing the segments, and
-    // square caps close the joints.
-    if (!data_.line.isEmpty()) {
+    // square caps close the joints. A point without a value is passed over.
+    const auto drawLine = [&](const QList<double>& values, double low, double high,
+                              const QColor& colour) {
         QList<QPointF> points;
-        for (qsizetype i = 0; i < data_.line.size() && i < xs.size(); ++i) {
-            points.append(QPointF(xs[i], lineY(data_.line[i])));
+        for (qsizetype i = 0; i < values.size() && i < xs.size(); ++i) {
+            if (!std::isnan(values[i])) {
+                points.append(QPointF(xs[i], plot.bottom() - plot.height() * (values[i] - low) /
+                                                                 std::max(high - low, 1e-9)));
+            }
         }
         QList<QLineF> segments;
         for (qsizetype i = 1; i < points.size(); ++i) {
@@ -333,14 +382,20 @@ void StatsChart::paintEvent(QPaintEvent*)
         }
         // Smoothing only where it shows: the line and its points, not the grid and the bars.
         painter.setRenderHint(QPainter::Antialiasing);
-        painter.setPen(QPen(kLineColour, 2, Qt::SolidLine, Qt::SquareCap));
+        painter.setPen(QPen(colour, 2, Qt::SolidLine, Qt::SquareCap));
         painter.drawLines(segments);
         // Points are marked while they are few enough to tell apart; a long history is a line.
         if (points.size() <= kMostMarkedPoints) {
-            painter.setBrush(kLineColour);
+            painter.setBrush(colour);
             for (const QPointF& point : points) {
                 painter.drawEllipse(point, 3.5, 3.5);
             }
         }
+    };
+    if (!data_.line.isEmpty()) {
+        drawLine(data_.line, data_.lineMin, data_.lineMax, kLineColour);
+    }
+    if (second) {
+        drawLine(data_.line2, data_.line2Min, data_.line2Max, kLine2Colour);
     }
 }

@@ -30,14 +30,23 @@ struct ChartData
     double lineMin = 0;
     double lineMax = 100;
 
-    bool isEmpty() const { return bars.isEmpty() && line.isEmpty(); }
+    // A second line on the right-hand axis (the first then on the left), over the same points.
+    // Either line is NaN where a point has no value of it; its segments join the points that do.
+    QString line2Name;
+    QString line2AxisTitle;
+    QList<double> line2;
+    double line2Min = 0;
+    double line2Max = 1;
+
+    bool isEmpty() const { return bars.isEmpty() && line.isEmpty() && line2.isEmpty(); }
 };
 
 // Battles per tier as bars, the win rate per tier as a line on the right-hand axis (0–100 %).
 ChartData tierChartData(const QList<TierSummary>& tiers);
 
-// The overall win rate at each of the player's lookups, over time; lookups without battles have
-// no rate and are left out.
+// The overall win rate at each of the player's lookups, over time, and the personal rating on the
+// right-hand axis; a lookup without battles has no rate, one without a rating no rating, and one
+// with neither is left out.
 ChartData historyChartData(const QList<StatsSnapshot>& snapshots);
 
 // One label of an axis, where it is drawn.

@@ -14,13 +14,13 @@
 
 namespace {
 
-const char* const kCountNames[] = {"battles", "wins", "damage_dealt", "xp",
+const char* const kCountNames[] = {"battles", "wins",  "damage_dealt", "xp",
                                    "hits",    "shots", "frags"};
 
 qint64* countsOf(StatsSnapshot& snapshot, int index)
 {
-    qint64* const counts[] = {&snapshot.battles, &snapshot.wins,  &snapshot.damageDealt,
-                              &snapshot.xp,      &snapshot.hits,  &snapshot.shots,
+    qint64* const counts[] = {&snapshot.battles, &snapshot.wins, &snapshot.damageDealt,
+                              &snapshot.xp,      &snapshot.hits, &snapshot.shots,
                               &snapshot.frags};
     return counts[index];
 }
@@ -50,6 +50,7 @@ StatsSnapshot snapshotOfPlayer(const QJsonObject& player, const QDateTime& time,
     for (int i = 0; i < kCountTotal; ++i) {
         *countsOf(snapshot, i) = all.value(QLatin1String(kCountNames[i])).toInteger();
     }
+    snapshot.globalRating = globalRatingOf(player);
     return snapshot;
 }
 
@@ -67,8 +68,8 @@ StatsHistory parseStatsHistory(const QByteArray& bytes)
     for (const QJsonValue& value : list.toArray()) {
         const QJsonObject entry = value.toObject();
         StatsSnapshot snapshot;
-        snapshot.time =
-            QDateTime::fromString(entry.value(QStringLiteral("time")).toString(), Qt::ISODateWithMs);
+        snapshot.time = QDateTime::fromString(entry.value(QStringLiteral("time")).toString(),
+                                              Qt::ISODateWithMs);
         snapshot.region = entry.value(QStringLiteral("region")).toString();
         snapshot.accountId = entry.value(QStringLiteral("account_id")).toString();
         snapshot.nickname = entry.value(QStringLiteral("nickname")).toString();
@@ -82,6 +83,13 @@ StatsHistory parseStatsHistory(const QByteArray& bytes)
                 return history;
             }
             *countsOf(snapshot, i) = count.toInteger();
+        }
+        // Lookups kept before the rating was have none; a rating of another kind is damage.
+        const QJsonValue rating = entry.value(QStringLiteral("global_rating"));
+        if (rating.isDouble()) {
+            snapshot.globalRating = rating.toInteger();
+        } else if (!rating.isUndefined() && !rating.isNull()) {
+            return history;
         }
         snapshot.time = snapshot.time.toUTC();
         history.snapshots.append(snapshot);
@@ -102,6 +110,9 @@ QByteArray statsHistoryBytes(const QList<StatsSnapshot>& snapshots)
         };
         for (int i = 0; i < kCountTotal; ++i) {
             entry.insert(QLatin1String(kCountNames[i]), *countsOf(snapshot, i));
+        }
+        if (snapshot.globalRating) {
+            entry.insert(QStringLiteral("global_rating"), *snapshot.globalRating);
         }
         list.append(entry);
     }
@@ -150,15 +161,22 @@ QString sinceLastLookHtml(const StatsSnapshot& earlier, const StatsSnapshot& cur
     if (battles == 0) {
         return QStringLiteral("<p>З попереднього пошуку (%1) нових боїв немає.</p>").arg(when);
     }
-    const double wins = static_cast<double>(current.wins - earlier.wins) * 100.0 /
-                        static_cast<double>(battles);
+    const double wins =
+        static_cast<double>(current.wins - earlier.wins) * 100.0 / static_cast<double>(battles);
     const double damage = static_cast<double>(current.damageDealt - earlier.damageDealt) /
                           static_cast<double>(battles);
+    QString rating;
+    if (earlier.globalRating && current.globalRating) {
+        const qint64 change = *current.globalRating - *earlier.globalRating;
+        rating = QStringLiteral(", особистий рейтинг %1%L2")
+                     .arg(change > 0 ? QStringLiteral("+") : QString())
+                     .arg(change);
+    }
     return QStringLiteral("<p>З попереднього пошуку (%1): боїв %L2, перемог %3%, середня шкода "
-                          "%4</p>")
+                          "%4%5</p>")
         .arg(when)
         .arg(battles)
-        .arg(fixedTwo(wins), fixedTwo(damage));
+        .arg(fixedTwo(wins), fixedTwo(damage), rating);
 }
 
 HistoryUpdate recordSnapshot(const std::filesystem::path& file, const StatsSnapshot& snapshot)
@@ -213,8 +231,8 @@ HistoryUpdate recordSnapshot(const std::filesystem::path& file, const StatsSnaps
             std::filesystem::create_directories(file.parent_path());
         }
         const QByteArray bytes = statsHistoryBytes(snapshots);
-        writeFileReplacing(file, std::string_view(bytes.constData(),
-                                                  static_cast<std::size_t>(bytes.size())));
+        writeFileReplacing(
+            file, std::string_view(bytes.constData(), static_cast<std::size_t>(bytes.size())));
     } catch (const std::exception& error) {
         qWarning() << "Cannot save the lookup history:" << error.what();
         const QString line = QStringLiteral("Не вдалося зберегти історію пошуків: %1")

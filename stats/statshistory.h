@@ -6,6 +6,7 @@
 #include <QList>
 #include <QString>
 #include <filesystem>
+#include <optional>
 
 // What a player's lifetime totals were at one lookup, kept in "User Data/stats_history.json" so
 // the next lookup can say what changed.
@@ -22,6 +23,8 @@ struct StatsSnapshot
     qint64 hits = 0;
     qint64 shots = 0;
     qint64 frags = 0;
+    // The personal rating (global_rating); empty when the reply had none.
+    std::optional<qint64> globalRating;
 
     bool samePlayer(const StatsSnapshot& other) const
     {
@@ -29,7 +32,8 @@ struct StatsSnapshot
     }
 };
 
-// The totals of a player's entry of the account information reply ("statistics"."all").
+// The totals of a player's entry of the account information reply ("statistics"."all"), and its
+// personal rating ("global_rating").
 StatsSnapshot snapshotOfPlayer(const QJsonObject& player, const QDateTime& time,
                                const QString& region, const QString& accountId,
                                const QString& nickname);

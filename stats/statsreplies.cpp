@@ -131,6 +131,15 @@ QString parseClanInfoReply(const QByteArray& body, const QString& accountId)
     return tag.isString() ? tag.toString() : QStringLiteral("[Немає тегу]");
 }
 
+std::optional<qint64> globalRatingOf(const QJsonObject& player)
+{
+    const QJsonValue rating = player.value(QStringLiteral("global_rating"));
+    if (!rating.isDouble()) {
+        return std::nullopt;
+    }
+    return rating.toInteger();
+}
+
 PlayerSummary playerSummaryHtml(const QJsonObject& player, const QString& nickname,
                                 const QString& regionName, const QString& clanTag)
 {
@@ -160,6 +169,9 @@ PlayerSummary playerSummaryHtml(const QJsonObject& player, const QString& nickna
     html += QStringLiteral("<p><b>Клан:</b> [%1]</p>").arg(clanTag.toHtmlEscaped());
     html += QStringLiteral("<hr>");
     html += QStringLiteral("<p><b>Кількість боїв:</b> %L1</p>").arg(battles);
+    const std::optional<qint64> rating = globalRatingOf(player);
+    html += QStringLiteral("<p><b>Особистий рейтинг:</b> %1</p>")
+                .arg(rating ? QStringLiteral("%L1").arg(*rating) : QStringLiteral("—"));
     if (battles < 1) {
         html += QStringLiteral("<p><i>Недостатньо боїв для розрахунку середніх значень.</i></p>");
     } else {

@@ -3,6 +3,7 @@
 #include <QByteArray>
 #include <QJsonObject>
 #include <QString>
+#include <optional>
 
 // Reading the replies of the player statistics API, apart from the transport, so that any bytes
 // can be fed to them. An error is the Ukrainian text to show the user; empty means success.
@@ -36,6 +37,9 @@ PlayerInfoReply parsePlayerInfoReply(const QByteArray& body, const QString& acco
 // stream and named in the text.
 QString parseClanInfoReply(const QByteArray& body, const QString& accountId);
 
+// The personal rating of a player's entry ("global_rating"); empty when it has none.
+std::optional<qint64> globalRatingOf(const QJsonObject& player);
+
 struct PlayerSummary
 {
     QString html;
@@ -43,6 +47,6 @@ struct PlayerSummary
 };
 
 // The summary of a player's entry: the heading with the region's short name ("EU"), the clan line,
-// battles, the four ratios and the two records.
+// battles, the personal rating ("—" when the reply has none), the four ratios and the two records.
 PlayerSummary playerSummaryHtml(const QJsonObject& player, const QString& nickname,
                                 const QString& regionName, const QString& clanTag);

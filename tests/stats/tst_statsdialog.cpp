@@ -38,11 +38,15 @@ ScriptedReply accountFound(const QString& id = kAccount)
             .toUtf8());
 }
 
-ScriptedReply playerInfo(const QByteArray& all, const QString& id = kAccount)
+// rating: the entry's "global_rating" as JSON; empty: the entry has none.
+ScriptedReply playerInfo(const QByteArray& all, const QString& id = kAccount,
+                         const QString& rating = QString())
 {
+    const QString ratingField =
+        rating.isEmpty() ? QString() : QStringLiteral(R"("global_rating":%1,)").arg(rating);
     return ScriptedReply::json(
-        QStringLiteral(R"({"status":"ok","data":{"%1":{"statistics":{"all":%2}}}})")
-            .arg(id, QString::fromUtf8(all))
+        QStringLiteral(R"({"status":"ok","data":{"%1":{%3"statistics":{"all":%2}}}})")
+            .arg(id, QString::fromUtf8(all), ratingField)
             .toUtf8());
 }
 
@@ -209,7 +213,9 @@ void TestStatsDialog::lookup_threeRequestsThenSummary()
     // A default locale that groups with "." and writes decimals with ",": the battle count
     // follows it, the ratios do not.
     QLocale::setDefault(QLocale(QLocale::German, QLocale::Germany));
-    server_->enqueue(accountFound()).enqueue(playerInfo(kOrdinaryStats)).enqueue(clanTagged("ABC"));
+    server_->enqueue(accountFound())
+        .enqueue(playerInfo(kOrdinaryStats, kAccount, "5678"))
+        .enqueue(clanTagged("ABC"));
     server_->enqueue(ScriptedReply::json(R"({"status":"ok","data":{"500123":null}})"));
     MessageCapture capture;
 
@@ -238,7 +244,7 @@ void TestStatsDialog::lookup_threeRequestsThenSummary()
 
     const QString expected = QStringLiteral(
         "<h3>Статистика гравця: Player_1 (EU)</h3><p><b>Клан:</b> [ABC]</p><hr>"
-        "<p><b>Кількість боїв:</b> 12.345</p>"
+        "<p><b>Кількість боїв:</b> 12.345</p><p><b>Особистий рейтинг:</b> 5.678</p>"
         "<p><b>Відсоток перемог:</b> 54.99%</p><p><b>Відсоток влучень:</b> 81.00%</p>"
         "<p><b>Середня шкода:</b> 1000.05</p><p><b>Середній досвід:</b> 450.02</p>"
         "<p><b>Максимум знищено за бій:</b> 9</p><p><b>Максимальний досвід за бій:</b> 2500</p>");
@@ -407,34 +413,38 @@ void TestStatsDialog::clanLine()
     QCOMPARE(lines.value(1), clanLine);
     // The statistics are shown whatever became of the clan.
     QCOMPARE(lines.value(3), QString("Кількість боїв: 12345"));
-    QCOMPARE(lines.value(4), QString("Відсоток перемог: 54.99%"));
+    // A reply without the personal rating shows a dash.
+    QCOMPARE(lines.value(4), QString("Особистий рейтинг: —"));
+    QCOMPARE(lines.value(5), QString("Відсоток перемог: 54.99%"));
 }
 
 void TestStatsDialog::summary_battleEdgeCases_data()
 {
     QTest::addColumn<QByteArray>("all");
+    QTest::addColumn<QString>("rating"); // the entry's global_rating as JSON; empty: none
     QTest::addColumn<QString>("expected");
 
     QTest::newRow("no battles")
-        << QByteArray(R"({"battles":0,"wins":0,"max_frags":0,"max_xp":0})")
+        << QByteArray(R"({"battles":0,"wins":0,"max_frags":0,"max_xp":0})") << "0"
         << QString("<h3>Статистика гравця: Pat (EU)</h3><p><b>Клан:</b> [T]</p><hr>"
-                   "<p><b>Кількість боїв:</b> 0</p>"
+                   "<p><b>Кількість боїв:</b> 0</p><p><b>Особистий рейтинг:</b> 0</p>"
                    "<p><i>Недостатньо боїв для розрахунку середніх значень.</i></p>"
                    "<p><b>Максимум знищено за бій:</b> 0</p><p><b>Максимальний досвід за бій:</b> "
                    "0</p>");
     QTest::newRow("no shots")
         << QByteArray(R"({"battles":8,"wins":3,"hits":0,"shots":0,"damage_dealt":1001,"xp":17,)"
                       R"("max_frags":2,"max_xp":640})")
+        << "null"
         << QString("<h3>Статистика гравця: Pat (EU)</h3><p><b>Клан:</b> [T]</p><hr>"
-                   "<p><b>Кількість боїв:</b> 8</p>"
+                   "<p><b>Кількість боїв:</b> 8</p><p><b>Особистий рейтинг:</b> —</p>"
                    "<p><b>Відсоток перемог:</b> 37.50%</p><p><b>Відсоток влучень:</b> 0.00%</p>"
                    "<p><b>Середня шкода:</b> 125.13</p><p><b>Середній досвід:</b> 2.13</p>"
                    "<p><b>Максимум знищено за бій:</b> 2</p>"
                    "<p><b>Максимальний досвід за бій:</b> 640</p>");
     QTest::newRow("missing values read as 0")
-        << QByteArray("{}")
+        << QByteArray("{}") << QString()
         << QString("<h3>Статистика гравця: Pat (EU)</h3><p><b>Клан:</b> [T]</p><hr>"
-                   "<p><b>Кількість боїв:</b> 0</p>"
+                   "<p><b>Кількість боїв:</b> 0</p><p><b>Особистий рейтинг:</b> —</p>"
                    "<p><i>Недостатньо боїв для розрахунку середніх значень.</i></p>"
                    "<p><b>Максимум знищено за бій:</b> 0</p><p><b>Максимальний досвід за бій:</b> "
                    "0</p>");
@@ -443,8 +453,11 @@ void TestStatsDialog::summary_battleEdgeCases_data()
 void TestStatsDialog::summary_battleEdgeCases()
 {
     QFETCH(QByteArray, all);
+    QFETCH(QString, rating);
     QFETCH(QString, expected);
-    server_->enqueue(accountFound()).enqueue(playerInfo(all)).enqueue(clanTagged("T"));
+    server_->enqueue(accountFound())
+        .enqueue(playerInfo(all, kAccount, rating))
+        .enqueue(clanTagged("T"));
 
     StatsDialog dialog;
     search(dialog, "Pat");

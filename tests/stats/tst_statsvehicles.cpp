@@ -39,7 +39,8 @@ QByteArray fixture(const QString& name)
 
 QByteArray playerInfoBody(qint64 battles, qint64 wins, qint64 damage)
 {
-    return QStringLiteral(R"({"status":"ok","data":{"%1":{"statistics":{"all":{"battles":%2,)"
+    return QStringLiteral(R"({"status":"ok","data":{"%1":{"global_rating":5123,)"
+                          R"("statistics":{"all":{"battles":%2,)"
                           R"("wins":%3,"hits":10,"shots":20,"damage_dealt":%4,"xp":50,)"
                           R"("frags":7,"max_frags":3,"max_xp":900}}}}})")
         .arg(kAccount)
@@ -97,7 +98,8 @@ QByteArray historyBytes(const QDateTime& time, qint64 battles, qint64 wins, qint
                             {"xp", 1},
                             {"hits", 1},
                             {"shots", 1},
-                            {"frags", 1}};
+                            {"frags", 1},
+                            {"global_rating", 5100}};
     return QJsonDocument(QJsonObject{{"snapshots", QJsonArray{entry}}}).toJson();
 }
 
@@ -535,8 +537,12 @@ void TestStatsVehicles::history_blockAfterMoreAndAfterNoNewBattles()
     lookup(dialog);
     QStringList lines = overview(dialog).split('\n');
     QCOMPARE(lines.last(), QString("З попереднього пошуку (%1): боїв 345, перемог 83.77%, середня "
-                                   "шкода 1001.97")
+                                   "шкода 1001.97, особистий рейтинг +23")
                                .arg(localText(earlier)));
+    // The lookup history keeps the rating for the next one, and its chart shows it.
+    QVERIFY(readBytes(kHistoryPath).contains("\"global_rating\": 5123"));
+    QCOMPARE(dialog.findChild<StatsChart*>("historyChart")->data().line2,
+             (QList<double>{5100, 5123}));
 
     const QDateTime before = QDateTime::currentDateTime();
     lookup(dialog);

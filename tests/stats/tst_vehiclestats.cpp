@@ -1,3 +1,4 @@
+#include "stats/statschart.h"
 #include "stats/statshistory.h"
 #include "stats/vehiclestats.h"
 #include "testenvironment.h"
@@ -7,6 +8,8 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QtTest>
+#include <cmath>
+#include <optional>
 
 namespace {
 
@@ -65,6 +68,7 @@ private slots:
     void history_keepsAtMost500PerPlayer();
     void history_sinceLastLook_data();
     void history_sinceLastLook();
+    void history_chartHasWinRateAndRating();
 };
 
 void TestVehicleStats::statsReply_readsPlayedVehicles()
@@ -267,10 +271,14 @@ void TestVehicleStats::cache_roundTripAndRefreshRules()
 
 void TestVehicleStats::history_roundTripAndDamagedShapes()
 {
-    const QList<StatsSnapshot> snapshots = {snapshot("1", 10, 5, 100), snapshot("2", 20, 9, 400)};
+    QList<StatsSnapshot> snapshots = {snapshot("1", 10, 5, 100), snapshot("2", 20, 9, 400)};
+    snapshots[1].globalRating = 4321;
     const StatsHistory back = parseStatsHistory(statsHistoryBytes(snapshots));
     QVERIFY(back.valid);
     QCOMPARE(back.snapshots.size(), 2);
+    // A lookup kept without a rating (also one from before the rating was kept) has none.
+    QCOMPARE(back.snapshots[0].globalRating, std::optional<qint64>());
+    QCOMPARE(back.snapshots[1].globalRating, std::optional<qint64>(4321));
     QCOMPARE(back.snapshots[1].accountId, QString("2"));
     QCOMPARE(back.snapshots[1].time, snapshots[1].time);
     QCOMPARE(back.snapshots[1].frags, 10);
@@ -278,7 +286,9 @@ void TestVehicleStats::history_roundTripAndDamagedShapes()
 
     for (const QByteArray& damaged :
          {QByteArray("{\"snapshots\":[{"), QByteArray("[]"), QByteArray(R"({"snapshots":{}})"),
-          QByteArray(R"({"snapshots":[{"time":"2026-03-01T12:00:00Z","region":"eu"}]})")})
+          QByteArray(R"({"snapshots":[{"time":"2026-03-01T12:00:00Z","region":"eu"}]})"),
+          QByteArray(statsHistoryBytes({snapshot("1", 10, 5, 100)})
+                         .replace("\"frags\"", "\"global_rating\": \"high\",\n\"frags\""))})
         QVERIFY2(!parseStatsHistory(damaged).valid, damaged.constData());
     QVERIFY(parseStatsHistory(R"({"snapshots":[]})").valid);
 }
@@ -304,14 +314,22 @@ void TestVehicleStats::history_sinceLastLook_data()
     QTest::addColumn<qint64>("battles");
     QTest::addColumn<qint64>("wins");
     QTest::addColumn<qint64>("damage");
+    QTest::addColumn<qint64>("rating");    // now, and 5000 before; 0: neither lookup has one
     QTest::addColumn<QString>("expected"); // %1 = the earlier lookup's local time
 
-    QTest::newRow("more battles") << qint64(1003) << qint64(502) << qint64(1004000)
+    QTest::newRow("more battles") << qint64(1003) << qint64(502) << qint64(1004000) << qint64(0)
                                   << "<p>З попереднього пошуку (%1): боїв 3, перемог 66.67%, "
                                      "середня шкода 1333.33</p>";
-    QTest::newRow("no new battles") << qint64(1000) << qint64(500) << qint64(1000000)
+    QTest::newRow("rating up") << qint64(1003) << qint64(502) << qint64(1004000) << qint64(5012)
+                               << "<p>З попереднього пошуку (%1): боїв 3, перемог 66.67%, "
+                                  "середня шкода 1333.33, особистий рейтинг +12</p>";
+    QTest::newRow("rating down") << qint64(1003) << qint64(502) << qint64(1004000) << qint64(4993)
+                                 << "<p>З попереднього пошуку (%1): боїв 3, перемог 66.67%, "
+                                    "середня шкода 1333.33, особистий рейтинг -7</p>";
+    QTest::newRow("no new battles") << qint64(1000) << qint64(500) << qint64(1000000) << qint64(0)
                                     << "<p>З попереднього пошуку (%1) нових боїв немає.</p>";
-    QTest::newRow("fewer battles") << qint64(999) << qint64(500) << qint64(1000000) << QString();
+    QTest::newRow("fewer battles")
+        << qint64(999) << qint64(500) << qint64(1000000) << qint64(0) << QString();
 }
 
 void TestVehicleStats::history_sinceLastLook()
@@ -319,13 +337,55 @@ void TestVehicleStats::history_sinceLastLook()
     QFETCH(qint64, battles);
     QFETCH(qint64, wins);
     QFETCH(qint64, damage);
+    QFETCH(qint64, rating);
     QFETCH(QString, expected);
     const QDateTime earlierTime(QDate(2026, 3, 1), QTime(12, 5), Qt::UTC);
-    const StatsSnapshot earlier = snapshot("1", 1000, 500, 1000000, earlierTime);
-    const StatsSnapshot current = snapshot("1", battles, wins, damage, earlierTime.addDays(1));
+    StatsSnapshot earlier = snapshot("1", 1000, 500, 1000000, earlierTime);
+    StatsSnapshot current = snapshot("1", battles, wins, damage, earlierTime.addDays(1));
+    if (rating != 0) {
+        earlier.globalRating = 5000;
+        current.globalRating = rating;
+    }
     const QString when = earlierTime.toLocalTime().toString(QStringLiteral("dd.MM.yyyy HH:mm"));
     QCOMPARE(sinceLastLookHtml(earlier, current),
              expected.isEmpty() ? QString() : expected.arg(when));
+}
+
+void TestVehicleStats::history_chartHasWinRateAndRating()
+{
+    const QDateTime start(QDate(2026, 3, 1), QTime(12, 0), Qt::UTC);
+    QList<StatsSnapshot> snapshots = {
+        snapshot("1", 100, 50, 1, start),         // no rating (kept before it was)
+        snapshot("1", 0, 0, 0, start.addDays(1)), // neither: left out
+        snapshot("1", 0, 0, 0, start.addDays(2)), // a rating without battles
+        snapshot("1", 200, 110, 1, start.addDays(3)),
+    };
+    snapshots[2].globalRating = 3996;
+    snapshots[3].globalRating = 4012;
+
+    const ChartData data = historyChartData(snapshots);
+
+    QCOMPARE(data.times,
+             (QList<qint64>{start.toMSecsSinceEpoch(), start.addDays(2).toMSecsSinceEpoch(),
+                            start.addDays(3).toMSecsSinceEpoch()}));
+    QCOMPARE(data.line.size(), 3);
+    QCOMPARE(data.line[0], 50.0);
+    QVERIFY(std::isnan(data.line[1]));
+    QCOMPARE(data.line[2], 55.0);
+    QCOMPARE(data.line2Name, QStringLiteral("Особистий рейтинг"));
+    QCOMPARE(data.line2.size(), 3);
+    QVERIFY(std::isnan(data.line2[0]));
+    QCOMPARE(data.line2[1], 3996.0);
+    QCOMPARE(data.line2[2], 4012.0);
+    QCOMPARE(data.lineMin, 49.0);
+    QCOMPARE(data.lineMax, 56.0);
+    QCOMPARE(data.line2Min, 3990.0);
+    QCOMPARE(data.line2Max, 4020.0);
+
+    // Without any rating there is no second line.
+    snapshots[2].globalRating.reset();
+    snapshots[3].globalRating.reset();
+    QVERIFY(historyChartData(snapshots).line2.isEmpty());
 }
 
 QTEST_APPLESS_MAIN(TestVehicleStats)
