@@ -126,7 +126,5 @@ int main(int argc, char** argv)
     benchmark::RegisterBenchmark(baseline, bareTable, &backups)->Unit(benchmark::kMillisecond);
     benchmark::RegisterBenchmark(candidate, backupsDialog, &backups)->Unit(benchmark::kMillisecond);
     reporter.compare(candidate, baseline);
-    benchmark::RunSpecifiedBenchmarks(&reporter);
-    benchmark::Shutdown();
-    return 0;
+    return runBenchmarks(reporter);
 }

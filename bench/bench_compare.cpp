@@ -183,7 +183,5 @@ int main(int argc, char** argv)
     benchmark::RegisterBenchmark("gameChangesCheck/1MB", gameChangesCheck, &profile)
         ->Unit(benchmark::kMillisecond);
     reporter.compare("gameChangesCheck/1MB", "bareLoad/1MB");
-    benchmark::RunSpecifiedBenchmarks(&reporter);
-    benchmark::Shutdown();
-    return 0;
+    return runBenchmarks(reporter);
 }

@@ -204,7 +204,5 @@ int main(int argc, char** argv)
             ->Unit(benchmark::kMillisecond);
         add("safeWrite/" + size, "plainOverwrite/" + size, safeWrite, plainOverwrite, copy);
     }
-    benchmark::RunSpecifiedBenchmarks(&reporter);
-    benchmark::Shutdown();
-    return 0;
+    return runBenchmarks(reporter);
 }

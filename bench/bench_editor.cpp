@@ -127,7 +127,5 @@ int main(int argc, char** argv)
         ->Unit(benchmark::kMillisecond);
     for (const auto& [candidate, baseline] : pairs)
         reporter.compare(candidate, baseline);
-    benchmark::RunSpecifiedBenchmarks(&reporter);
-    benchmark::Shutdown();
-    return 0;
+    return runBenchmarks(reporter);
 }

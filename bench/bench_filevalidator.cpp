@@ -46,7 +46,5 @@ int main(int argc, char** argv)
             ->Unit(benchmark::kMillisecond);
         reporter.compare(candidate, baseline);
     }
-    benchmark::RunSpecifiedBenchmarks(&reporter);
-    benchmark::Shutdown();
-    return 0;
+    return runBenchmarks(reporter);
 }

@@ -42,8 +42,7 @@ Player largePlayer()
         // A few vehicles the encyclopedia does not know, as after a game update.
         if (i % 50 != 49)
             player.encyclopedia.insert(id, {QStringLiteral("Vehicle %1").arg(i), 1 + i % 10,
-                                            types[i % types.size()],
-                                            nations[i % nations.size()]});
+                                            types[i % types.size()], nations[i % nations.size()]});
     }
     for (const VehicleRow& row : vehicleRows(player.played, player.encyclopedia))
         player.texts.append({row.name, tierText(row.tier), row.type, row.nation,
@@ -115,7 +114,5 @@ int main(int argc, char** argv)
     benchmark::RegisterBenchmark(candidate, statsVehiclesAndCharts, &player)
         ->Unit(benchmark::kMillisecond);
     reporter.compare(candidate, baseline);
-    benchmark::RunSpecifiedBenchmarks(&reporter);
-    benchmark::Shutdown();
-    return 0;
+    return runBenchmarks(reporter);
 }

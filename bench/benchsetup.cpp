@@ -1,9 +1,17 @@
 #include "bench/benchsetup.h"
 
+#include "bench/ratioreporter.h"
+
 #include <benchmark/benchmark.h>
 #include <cstdio>
 #include <string>
 #include <vector>
+
+namespace {
+
+bool listPairsOnly = false;
+
+} // namespace
 
 bool initializeBenchmarks(int argc, char** argv)
 {
@@ -12,10 +20,27 @@ bool initializeBenchmarks(int argc, char** argv)
     std::string repetitions = "--benchmark_repetitions=7";
     args.push_back(interleave.data());
     args.push_back(repetitions.data());
-    args.insert(args.end(), argv + 1, argv + argc);
+    for (int i = 1; i < argc; ++i) {
+        if (std::string(argv[i]) == "--list-pairs")
+            listPairsOnly = true;
+        else
+            args.push_back(argv[i]);
+    }
     int count = static_cast<int>(args.size());
     benchmark::Initialize(&count, args.data());
     return !benchmark::ReportUnrecognizedArguments(count, args.data());
+}
+
+int runBenchmarks(RatioReporter& reporter)
+{
+    if (listPairsOnly) {
+        for (const auto& [candidate, baseline] : reporter.pairs())
+            std::printf("%s\t%s\n", candidate.c_str(), baseline.c_str());
+    } else {
+        benchmark::RunSpecifiedBenchmarks(&reporter);
+    }
+    benchmark::Shutdown();
+    return 0;
 }
 
 namespace {

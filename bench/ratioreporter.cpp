@@ -30,6 +30,7 @@ void RatioReporter::compare(const std::string& candidate, const std::string& bas
 void RatioReporter::ReportRuns(const std::vector<Run>& runs)
 {
     for (const Run& run : runs) {
+        ran_.insert(run.run_name.function_name);
         if (run.run_type != Run::RT_Iteration || run.error_occurred)
             continue;
         Times& times = times_[run.run_name.function_name];
@@ -43,6 +44,8 @@ void RatioReporter::Finalize()
 {
     ConsoleReporter::Finalize();
     for (const auto& [candidate, baseline] : pairs_) {
+        if (!ran_.count(candidate) && !ran_.count(baseline))
+            continue;
         const auto found = times_.find(candidate);
         const auto base = times_.find(baseline);
         const double real = found == times_.end() ? 0 : median(found->second.real);

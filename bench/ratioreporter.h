@@ -2,6 +2,7 @@
 
 #include <benchmark/benchmark.h>
 #include <map>
+#include <set>
 #include <string>
 #include <utility>
 #include <vector>
@@ -17,6 +18,7 @@ public:
     // Names as registered with benchmark::RegisterBenchmark, e.g. compare("validateFile/1MB",
     // "bareLoad/1MB").
     void compare(const std::string& candidate, const std::string& baseline);
+    const std::vector<std::pair<std::string, std::string>>& pairs() const { return pairs_; }
 
     void ReportRuns(const std::vector<Run>& runs) override;
     void Finalize() override;
@@ -29,5 +31,8 @@ private:
     };
 
     std::map<std::string, Times> times_;
+    // Every case that ran, also one that failed: a pair neither of whose sides the filter chose
+    // is not reported.
+    std::set<std::string> ran_;
     std::vector<std::pair<std::string, std::string>> pairs_;
 };
