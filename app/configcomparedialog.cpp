@@ -12,6 +12,8 @@
 #include <QFont>
 #include <QHBoxLayout>
 #include <QHeaderView>
+#include <QStyle>
+#include <algorithm>
 #include <QLabel>
 #include <QPushButton>
 #include <QTreeWidget>
@@ -96,6 +98,7 @@ ConfigCompareDialog::ConfigCompareDialog(
     else
         summaryLabel->setText(QStringLiteral("Відмінностей: %1 з %2").arg(differences).arg(total));
 
+    fitNameColumn();
     differencesOnlyCheckBox->setChecked(true);
     onDifferencesOnlyToggled(true);
     connect(differencesOnlyCheckBox, &QCheckBox::toggled, this,
@@ -118,7 +121,6 @@ void ConfigCompareDialog::buildLayout(ChosenFile chosenFile)
     compareTree->setColumnCount(3);
     compareTree->setHeaderLabels({QStringLiteral("Налаштування"), QStringLiteral("Зараз у грі"),
                                   chosenColumnTitle(chosenFile)});
-    compareTree->header()->setSectionResizeMode(0, QHeaderView::ResizeToContents);
     compareTree->header()->resizeSection(1, 200);
     compareTree->header()->setStretchLastSection(true);
     compareTree->setUniformRowHeights(true);
@@ -301,6 +303,36 @@ void ConfigCompareDialog::updateSelection()
                                                .arg(static_cast<int>(takeable_.size()))
                                          : QString());
     transferButton->setEnabled(checked > 0);
+}
+
+void ConfigCompareDialog::fitNameColumn()
+{
+    // What fitting the column to its contents finds, but measured once with the fonts: the
+    // style's measure of each row, taken again at every layout of the tree, was a sixth of the
+    // time the comparison takes to open.
+    QFont boldFont = compareTree->font();
+    boldFont.setWeight(QFont::Bold);
+    const QFontMetrics plain(compareTree->font());
+    const QFontMetrics bold(boldFont);
+    const QStyle* style = compareTree->style();
+    const int margin =
+        2 * (style->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, compareTree) + 1);
+    const int box = style->pixelMetric(QStyle::PM_IndicatorWidth, nullptr, compareTree) + margin;
+    const int indent = compareTree->indentation();
+    const auto width = [&](const QTreeWidgetItem* item, int depth) {
+        const QFontMetrics& metrics = item->font(0).bold() ? bold : plain;
+        const int check = item->data(0, Qt::CheckStateRole).isValid() ? box : 0;
+        return (depth + 1) * indent + check + metrics.horizontalAdvance(item->text(0)) + margin;
+    };
+    int widest = compareTree->header()->sectionSizeHint(0);
+    for (int i = 0; i < compareTree->topLevelItemCount(); ++i) {
+        const QTreeWidgetItem* category = compareTree->topLevelItem(i);
+        widest = std::max(widest, width(category, 0));
+        for (int j = 0; j < category->childCount(); ++j)
+            widest = std::max(widest, width(category->child(j), 1));
+    }
+    compareTree->header()->setSectionResizeMode(0, QHeaderView::Interactive);
+    compareTree->header()->resizeSection(0, widest + 2 * margin);
 }
 
 void ConfigCompareDialog::onDifferencesOnlyToggled(bool differencesOnly)

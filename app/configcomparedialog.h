@@ -79,6 +79,8 @@ private:
     int fillTree(const std::optional<ConfigEditor::ReadSettings>& gameSettings,
                  const FilteredSettings& chosenSettings, ChosenFile chosenFile);
     void updateSelection();
+    // Fits the names' column to every row's name once, from the fonts' widths.
+    void fitNameColumn();
 
     QTreeWidget* compareTree;
     QCheckBox* differencesOnlyCheckBox;

@@ -4,12 +4,27 @@
 
 #include <benchmark/benchmark.h>
 #include <cstdio>
+#include <fstream>
+#include <map>
+#include <sstream>
 #include <string>
 #include <vector>
 
 namespace {
 
 bool listPairsOnly = false;
+// Where the medians of this run are added, and where the ratios are taken from instead of a run.
+std::string mediansTo;
+std::string ratiosFrom;
+
+bool takeOption(const std::string& argument, const std::string& name, std::string& value)
+{
+    const std::string prefix = name + "=";
+    if (argument.compare(0, prefix.size(), prefix) != 0)
+        return false;
+    value = argument.substr(prefix.size());
+    return true;
+}
 
 } // namespace
 
@@ -21,9 +36,11 @@ bool initializeBenchmarks(int argc, char** argv)
     args.push_back(interleave.data());
     args.push_back(repetitions.data());
     for (int i = 1; i < argc; ++i) {
-        if (std::string(argv[i]) == "--list-pairs")
+        const std::string argument = argv[i];
+        if (argument == "--list-pairs")
             listPairsOnly = true;
-        else
+        else if (!takeOption(argument, "--medians-to", mediansTo) &&
+                 !takeOption(argument, "--ratios-from", ratiosFrom))
             args.push_back(argv[i]);
     }
     int count = static_cast<int>(args.size());
@@ -33,14 +50,41 @@ bool initializeBenchmarks(int argc, char** argv)
 
 int runBenchmarks(RatioReporter& reporter)
 {
+    int status = 0;
     if (listPairsOnly) {
         for (const auto& [candidate, baseline] : reporter.pairs())
             std::printf("%s\t%s\n", candidate.c_str(), baseline.c_str());
+    } else if (!ratiosFrom.empty()) {
+        // Lines of "name<TAB>wall<TAB>CPU", as --medians-to writes them.
+        std::map<std::string, RatioReporter::Median> medians;
+        std::ifstream in(ratiosFrom);
+        std::string line;
+        while (std::getline(in, line)) {
+            std::istringstream fields(line);
+            std::string name;
+            RatioReporter::Median median;
+            if (std::getline(fields, name, '\t') && fields >> median.real >> median.cpu)
+                medians[name] = median;
+        }
+        if (!in.eof()) {
+            std::fprintf(stderr, "cannot read %s\n", ratiosFrom.c_str());
+            status = 1;
+        }
+        reporter.printRatios(medians);
     } else {
         benchmark::RunSpecifiedBenchmarks(&reporter);
+        if (!mediansTo.empty()) {
+            std::ofstream out(mediansTo, std::ios::app);
+            for (const auto& [name, median] : reporter.medians())
+                out << name << '\t' << median.real << '\t' << median.cpu << '\n';
+            if (!out) {
+                std::fprintf(stderr, "cannot write %s\n", mediansTo.c_str());
+                status = 1;
+            }
+        }
     }
     benchmark::Shutdown();
-    return 0;
+    return status;
 }
 
 namespace {

@@ -43,21 +43,36 @@ void RatioReporter::ReportRuns(const std::vector<Run>& runs)
 void RatioReporter::Finalize()
 {
     ConsoleReporter::Finalize();
+    std::map<std::string, Median> measured = medians();
+    // A case that failed has no time, and its pair says so.
+    for (const std::string& name : ran_)
+        measured.emplace(name, Median{});
+    printRatios(measured);
+}
+
+std::map<std::string, RatioReporter::Median> RatioReporter::medians() const
+{
+    std::map<std::string, Median> result;
+    for (const auto& [name, times] : times_)
+        result[name] = Median{median(times.real), median(times.cpu)};
+    return result;
+}
+
+void RatioReporter::printRatios(const std::map<std::string, Median>& medians) const
+{
     for (const auto& [candidate, baseline] : pairs_) {
-        if (!ran_.count(candidate) && !ran_.count(baseline))
+        const auto found = medians.find(candidate);
+        const auto base = medians.find(baseline);
+        if (found == medians.end() || base == medians.end())
             continue;
-        const auto found = times_.find(candidate);
-        const auto base = times_.find(baseline);
-        const double real = found == times_.end() ? 0 : median(found->second.real);
-        const double cpu = found == times_.end() ? 0 : median(found->second.cpu);
-        const double baseReal = base == times_.end() ? 0 : median(base->second.real);
-        const double baseCpu = base == times_.end() ? 0 : median(base->second.cpu);
-        if (real <= 0 || cpu <= 0 || baseReal <= 0 || baseCpu <= 0) {
+        const Median& times = found->second;
+        const Median& baseTimes = base->second;
+        if (times.real <= 0 || times.cpu <= 0 || baseTimes.real <= 0 || baseTimes.cpu <= 0) {
             std::printf("ratio %s / %s: not measured\n", candidate.c_str(), baseline.c_str());
             continue;
         }
         std::printf("ratio %s / %s: %.3fx wall-clock, %.3fx CPU\n", candidate.c_str(),
-                    baseline.c_str(), real / baseReal, cpu / baseCpu);
+                    baseline.c_str(), times.real / baseTimes.real, times.cpu / baseTimes.cpu);
     }
     std::fflush(stdout);
 }

@@ -23,6 +23,18 @@ public:
     void ReportRuns(const std::vector<Run>& runs) override;
     void Finalize() override;
 
+    // The median wall-clock and CPU time of a case.
+    struct Median
+    {
+        double real = 0;
+        double cpu = 0;
+    };
+    // Of every case that ran in this process.
+    std::map<std::string, Median> medians() const;
+    // Prints the ratio of each pair both of whose sides are in medians ("not measured" when a side
+    // has no time), as Finalize does for the cases of this process.
+    void printRatios(const std::map<std::string, Median>& medians) const;
+
 private:
     struct Times
     {
@@ -31,7 +43,7 @@ private:
     };
 
     std::map<std::string, Times> times_;
-    // Every case that ran, also one that failed: a pair neither of whose sides the filter chose
+    // Every case that ran, also one that failed: a pair only one of whose sides the filter chose
     // is not reported.
     std::set<std::string> ran_;
     std::vector<std::pair<std::string, std::string>> pairs_;
