@@ -2,6 +2,7 @@
 
 #include "bench/ratioreporter.h"
 
+#include <algorithm>
 #include <benchmark/benchmark.h>
 #include <cstdio>
 #include <fstream>
@@ -16,6 +17,15 @@ bool listPairsOnly = false;
 // Where the medians of this run are added, and where the ratios are taken from instead of a run.
 std::string mediansTo;
 std::string ratiosFrom;
+
+double medianOf(std::vector<double> values)
+{
+    if (values.empty())
+        return 0;
+    std::sort(values.begin(), values.end());
+    const std::size_t middle = values.size() / 2;
+    return values.size() % 2 ? values[middle] : (values[middle - 1] + values[middle]) / 2;
+}
 
 bool takeOption(const std::string& argument, const std::string& name, std::string& value)
 {
@@ -55,21 +65,28 @@ int runBenchmarks(RatioReporter& reporter)
         for (const auto& [candidate, baseline] : reporter.pairs())
             std::printf("%s\t%s\n", candidate.c_str(), baseline.c_str());
     } else if (!ratiosFrom.empty()) {
-        // Lines of "name<TAB>wall<TAB>CPU", as --medians-to writes them.
-        std::map<std::string, RatioReporter::Median> medians;
+        // Lines of "name<TAB>wall<TAB>CPU", as --medians-to writes them; a case measured in
+        // several processes has a line from each, and the median of those counts.
+        std::map<std::string, std::pair<std::vector<double>, std::vector<double>>> runs;
         std::ifstream in(ratiosFrom);
         std::string line;
         while (std::getline(in, line)) {
             std::istringstream fields(line);
             std::string name;
-            RatioReporter::Median median;
-            if (std::getline(fields, name, '\t') && fields >> median.real >> median.cpu)
-                medians[name] = median;
+            double real = 0;
+            double cpu = 0;
+            if (std::getline(fields, name, '\t') && fields >> real >> cpu) {
+                runs[name].first.push_back(real);
+                runs[name].second.push_back(cpu);
+            }
         }
         if (!in.eof()) {
             std::fprintf(stderr, "cannot read %s\n", ratiosFrom.c_str());
             status = 1;
         }
+        std::map<std::string, RatioReporter::Median> medians;
+        for (const auto& [name, times] : runs)
+            medians[name] = RatioReporter::Median{medianOf(times.first), medianOf(times.second)};
         reporter.printRatios(medians);
     } else {
         benchmark::RunSpecifiedBenchmarks(&reporter);

@@ -10,7 +10,8 @@ class RatioReporter;
 // after these and win. Returns false when the command line holds a flag it does not know.
 // --list-pairs makes runBenchmarks print the program's pairs instead of running anything;
 // --medians-to=FILE adds each case's medians to FILE after the run; --ratios-from=FILE prints the
-// ratios of the pairs from the medians in FILE instead of running anything.
+// ratios of the pairs from the medians in FILE (of a case kept more than once, the median of those)
+// instead of running anything.
 bool initializeBenchmarks(int argc, char** argv);
 
 // Runs the benchmarks the command line selects and reports them with their ratios, or with
