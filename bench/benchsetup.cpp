@@ -18,15 +18,6 @@ bool listPairsOnly = false;
 std::string mediansTo;
 std::string ratiosFrom;
 
-double medianOf(std::vector<double> values)
-{
-    if (values.empty())
-        return 0;
-    std::sort(values.begin(), values.end());
-    const std::size_t middle = values.size() / 2;
-    return values.size() % 2 ? values[middle] : (values[middle - 1] + values[middle]) / 2;
-}
-
 bool takeOption(const std::string& argument, const std::string& name, std::string& value)
 {
     const std::string prefix = name + "=";
@@ -86,7 +77,8 @@ int runBenchmarks(RatioReporter& reporter)
         }
         std::map<std::string, RatioReporter::Median> medians;
         for (const auto& [name, times] : runs)
-            medians[name] = RatioReporter::Median{medianOf(times.first), medianOf(times.second)};
+            medians[name] = RatioReporter::Median{RatioReporter::medianOf(times.first),
+                                                  RatioReporter::medianOf(times.second)};
         reporter.printRatios(medians);
     } else {
         benchmark::RunSpecifiedBenchmarks(&reporter);

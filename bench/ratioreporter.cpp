@@ -4,19 +4,6 @@
 #include <cstdio>
 #include <unistd.h>
 
-namespace {
-
-double median(std::vector<double> values)
-{
-    if (values.empty())
-        return 0;
-    std::sort(values.begin(), values.end());
-    const std::size_t middle = values.size() / 2;
-    return values.size() % 2 ? values[middle] : (values[middle - 1] + values[middle]) / 2;
-}
-
-} // namespace
-
 // Colour only on a terminal, so that saved reports stay readable.
 RatioReporter::RatioReporter() : ConsoleReporter(isatty(STDOUT_FILENO) ? OO_Defaults : OO_Tabular)
 {
@@ -40,6 +27,15 @@ void RatioReporter::ReportRuns(const std::vector<Run>& runs)
     ConsoleReporter::ReportRuns(runs);
 }
 
+double RatioReporter::medianOf(std::vector<double> values)
+{
+    if (values.empty())
+        return 0;
+    std::sort(values.begin(), values.end());
+    const std::size_t middle = values.size() / 2;
+    return values.size() % 2 ? values[middle] : (values[middle - 1] + values[middle]) / 2;
+}
+
 void RatioReporter::Finalize()
 {
     ConsoleReporter::Finalize();
@@ -54,7 +50,7 @@ std::map<std::string, RatioReporter::Median> RatioReporter::medians() const
 {
     std::map<std::string, Median> result;
     for (const auto& [name, times] : times_)
-        result[name] = Median{median(times.real), median(times.cpu)};
+        result[name] = Median{medianOf(times.real), medianOf(times.cpu)};
     return result;
 }
 

@@ -29,6 +29,8 @@ public:
         double real = 0;
         double cpu = 0;
     };
+    // The middle of values (the mean of the middle two), 0 for none.
+    static double medianOf(std::vector<double> values);
     // Of every case that ran in this process.
     std::map<std::string, Median> medians() const;
     // Prints the ratio of each pair both of whose sides are in medians ("not measured" when a side
