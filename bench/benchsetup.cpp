@@ -5,11 +5,17 @@
 #include <algorithm>
 #include <benchmark/benchmark.h>
 #include <cstdio>
+#include <cstdlib>
 #include <fstream>
 #include <map>
 #include <sstream>
 #include <string>
 #include <vector>
+
+#ifdef __GLIBC__
+#include <malloc.h>
+#endif
+#include <sched.h>
 
 namespace {
 
@@ -27,10 +33,57 @@ bool takeOption(const std::string& argument, const std::string& name, std::strin
     return true;
 }
 
+// The processor every bench process runs on, or -1 when none can be chosen.
+int chosenProcessor(const cpu_set_t& allowed)
+{
+    if (const char* named = std::getenv("TARNWICK_BENCH_CPU"); named && *named) {
+        char* end = nullptr;
+        const long processor = std::strtol(named, &end, 10);
+        if (*end != '\0' || processor < 0 || processor >= CPU_SETSIZE ||
+            !CPU_ISSET(static_cast<int>(processor), &allowed)) {
+            std::fprintf(stderr, "TARNWICK_BENCH_CPU=%s is not a processor this process may use\n",
+                         named);
+            std::exit(2);
+        }
+        return static_cast<int>(processor);
+    }
+    for (int processor = CPU_SETSIZE - 1; processor >= 0; --processor)
+        if (CPU_ISSET(processor, &allowed))
+            return processor;
+    return -1;
+}
+
 } // namespace
+
+void holdMachineSteady()
+{
+    static bool held = false;
+    if (held)
+        return;
+    held = true;
+
+    cpu_set_t allowed;
+    CPU_ZERO(&allowed);
+    const int processor = sched_getaffinity(0, sizeof allowed, &allowed) == 0
+                              ? chosenProcessor(allowed)
+                              : -1;
+    cpu_set_t one;
+    CPU_ZERO(&one);
+    if (processor >= 0)
+        CPU_SET(processor, &one);
+    if (processor < 0 || sched_setaffinity(0, sizeof one, &one) != 0)
+        std::fprintf(stderr, "cannot keep the benchmarks on one processor: ratios may vary\n");
+
+#ifdef __GLIBC__
+    // 32 MiB is the largest block glibc lets come from its heap; the benchmarks' files are 20 MB.
+    if (mallopt(M_MMAP_THRESHOLD, 32 << 20) != 1 || mallopt(M_TRIM_THRESHOLD, 1 << 30) != 1)
+        std::fprintf(stderr, "cannot hold the allocator's heap: ratios may vary\n");
+#endif
+}
 
 bool initializeBenchmarks(int argc, char** argv)
 {
+    holdMachineSteady();
     std::vector<char*> args{argv[0]};
     std::string interleave = "--benchmark_enable_random_interleaving=true";
     std::string repetitions = "--benchmark_repetitions=7";
@@ -108,6 +161,8 @@ void quietDebugMessages(QtMsgType type, const QMessageLogContext&, const QString
 
 std::unique_ptr<QApplication> startWidgetApplication(char* programName)
 {
+    // Before Qt starts any thread of its own, which would otherwise keep every processor.
+    holdMachineSteady();
     if (!qEnvironmentVariableIsSet("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
     qInstallMessageHandler(quietDebugMessages);
