@@ -1,8 +1,9 @@
 // Opening the comparison of two 1 MB preferences files against opening the settings view of one
 // of them. The view validates its file, reads it and shows its tree; the comparison reads both
 // files without validating and shows one tree of both, so it should stay within one and a half
-// times the view. Also the check at start of what the game changed since last time, against pugixml loading the
-// game's file alone: it runs after the window's first paint, and the player waits for it there.
+// times the view. Also the check at start of what the game changed since last time, against
+// pugixml loading the game's file alone: it runs after the window's first paint, and the player
+// waits for it there.
 #include "app/configcomparedialog.h"
 #include "app/settingsview.h"
 #include "bench/benchfile.h"
