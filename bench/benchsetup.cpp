@@ -2,7 +2,6 @@
 
 #include "bench/ratioreporter.h"
 
-#include <algorithm>
 #include <benchmark/benchmark.h>
 #include <cstdio>
 #include <cstdlib>
@@ -53,8 +52,18 @@ int chosenProcessor(const cpu_set_t& allowed)
     return -1;
 }
 
-} // namespace
-
+// Makes this process a steady place to measure, before anything else runs (a second call does
+// nothing):
+// - It runs on one processor only, the same for every bench process: the last one it may use, or
+//   the one TARNWICK_BENCH_CPU names. The processors of a virtual machine need not be equally
+//   fast (on this project's machines one ran the same loop 1.5 to 1.8 times slower than the
+//   other, and which one changed over time), and a process that the scheduler put on one or moved
+//   to the other measured that, not the code.
+// - glibc's allocator keeps what is freed instead of handing the top of its heap back to the
+//   system and taking large blocks anew from it: otherwise it adapts its thresholds to whatever
+//   happened to be freed first, and a case then either kept its memory or faulted in megabytes
+//   again at every iteration (3,000 against 140,000 page faults for the same case in two
+//   processes), whichever side of a ratio it was.
 void holdMachineSteady()
 {
     static bool held = false;
@@ -75,11 +84,13 @@ void holdMachineSteady()
         std::fprintf(stderr, "cannot keep the benchmarks on one processor: ratios may vary\n");
 
 #ifdef __GLIBC__
-    // 32 MiB is the largest block glibc lets come from its heap; the benchmarks' files are 20 MB.
+    // 32 MiB is the highest mmap threshold glibc accepts; the benchmarks' files are 20 MB.
     if (mallopt(M_MMAP_THRESHOLD, 32 << 20) != 1 || mallopt(M_TRIM_THRESHOLD, 1 << 30) != 1)
         std::fprintf(stderr, "cannot hold the allocator's heap: ratios may vary\n");
 #endif
 }
+
+} // namespace
 
 bool initializeBenchmarks(int argc, char** argv)
 {
