@@ -144,10 +144,11 @@ ComparisonOutcome compareWithGameConfig(const CommandOutput& output, const QStri
             lastSeen ? TransferSource{QStringLiteral("попереднього стану налаштувань"),
                                       QStringLiteral("з попереднього стану налаштувань")}
                      : TransferSource{name, name};
-        outcome.transfer =
-            transferSettings(output, editor, gameFile, source, checked,
-                             client ? backupreason::fromClient(gameClientName(*client))
-                                    : backupreason::beforeTransfer(name));
+        const QString reason =
+            client     ? backupreason::fromClient(gameClientName(*client))
+            : lastSeen ? backupreason::beforeTransfer(QStringLiteral("попередній стан налаштувань"))
+                       : backupreason::beforeTransfer(name);
+        outcome.transfer = transferSettings(output, editor, gameFile, source, checked, reason);
         if (outcome.transfer->transferred)
             outcome.action = ComparisonOutcome::Action::TransferredSettings;
     } else if (result == QDialog::Accepted) {
@@ -194,17 +195,7 @@ ComparisonOutcome compareWithClient(const CommandOutput& output, GameClient clie
 
 void takeSettingsFromClient(const CommandOutput& output)
 {
-    std::vector<GameClient> others;
-    try {
-        for (const GameClient client : presentGameClients()) {
-            std::error_code error;
-            if (client != chosenGameClient() &&
-                fs::is_regular_file(gamePreferencesPath(client), error))
-                others.push_back(client);
-        }
-    } catch (const std::exception& error) {
-        qWarning("takeSettingsFromClient: %s", error.what());
-    }
+    const std::vector<GameClient> others = otherClientsWithFiles();
     if (others.empty()) {
         output.report(QStringLiteral("Інший клієнт"),
                       QStringLiteral("Файлу налаштувань іншого клієнта гри не знайдено."), false,

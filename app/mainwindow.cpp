@@ -2,9 +2,11 @@
 
 #include "app/backupcommand.h"
 #include "app/backupsdialog.h"
+#include "app/clientrow.h"
 #include "app/comparecommand.h"
 #include "app/editcommand.h"
 #include "app/gamechangesnote.h"
+#include "app/gamefilemonitor.h"
 #include "app/helpdialog.h"
 #include "app/nicknamecommands.h"
 #include "app/replacecommands.h"
@@ -12,9 +14,7 @@
 #include "app/validatecommand.h"
 #include "app/viewcommand.h"
 #include "assistant/aichatdialog.h"
-#include "gamefile/gamechanges.h"
 #include "gamefile/gameclientchoice.h"
-#include "gamefile/gamefilewatch.h"
 #include "gamefile/startupcopy.h"
 #include "services/apikeysdialog.h"
 #include "stats/statsdialog.h"
@@ -25,11 +25,9 @@
 #include "validation/plainmessagebox.h"
 
 #include <QBoxLayout>
-#include <QComboBox>
 #include <QDateTime>
 #include <QEvent>
 #include <QIcon>
-#include <QLabel>
 #include <QMenu>
 #include <QMenuBar>
 #include <QMessageBox>
@@ -43,7 +41,8 @@ MainWindow::MainWindow(QWidget* parent)
     : QMainWindow(parent), ui(new Ui::MainWindow),
       output_(
           this, [this](const QString& line) { appendLog(line); }, logger_),
-      gameChangesNote_(new GameChangesNote(this))
+      gameChangesNote_(new GameChangesNote(this)),
+      monitor_(new GameFileMonitor(output_, gameChangesNote_, this))
 {
     ui->setupUi(this);
     keepLogAtItsEnd();
@@ -117,37 +116,25 @@ void MainWindow::changeEvent(QEvent* event)
 
 void MainWindow::setupConnections()
 {
-    connect(ui->checkFoldersButton, &QPushButton::clicked, this,
-            &MainWindow::onCheckFoldersClicked);
-    connect(ui->createBackupButton, &QPushButton::clicked, this,
-            &MainWindow::onCreateBackupClicked);
-    connect(ui->restoreBackupButton, &QPushButton::clicked, this,
-            &MainWindow::onRestoreBackupClicked);
-    connect(ui->setUsernameButton, &QPushButton::clicked, this, &MainWindow::onSetUsernameClicked);
-    connect(ui->showUsernameButton, &QPushButton::clicked, this,
-            &MainWindow::onShowUsernameClicked);
-    connect(ui->showConfigButton, &QPushButton::clicked, this, &MainWindow::onShowConfigClicked);
-    connect(ui->editConfigButton, &QPushButton::clicked, this, &MainWindow::onEditConfigClicked);
-    connect(ui->changeConfigButton, &QPushButton::clicked, this,
-            &MainWindow::onChangeConfigClicked);
-    connect(ui->checkCurrentConfigButton, &QPushButton::clicked, this,
-            &MainWindow::onCheckCurrentConfigClicked);
-    connect(ui->validateConfigButton, &QPushButton::clicked, this,
-            &MainWindow::onValidateConfigClicked);
-    connect(ui->exitButton, &QPushButton::clicked, this, &MainWindow::onExitClicked);
-
-    if (ui->helpButton)
-        connect(ui->helpButton, &QPushButton::clicked, this, &MainWindow::onHelpButtonClicked);
-    else
-        qWarning("setupConnections: ui->helpButton is null!");
-    if (ui->statsButton)
-        connect(ui->statsButton, &QPushButton::clicked, this, &MainWindow::onStatsButtonClicked);
-    else
-        qWarning("setupConnections: ui->statsButton is null!");
-    if (ui->aiChatButton)
-        connect(ui->aiChatButton, &QPushButton::clicked, this, &MainWindow::onAIChatButtonClicked);
-    else
-        qWarning("setupConnections: ui->aiChatButton is null!");
+    // Each button hands its work to its command.
+    const auto onClick = [this](QPushButton* button, const std::function<void()>& call) {
+        connect(button, &QPushButton::clicked, this, call);
+    };
+    onClick(ui->checkFoldersButton, [this] { onCheckFoldersClicked(); });
+    onClick(ui->createBackupButton, [this] { createBackup(output_); });
+    onClick(ui->restoreBackupButton, [this] { chooseAndRestoreBackup(output_); });
+    onClick(ui->setUsernameButton, [this] { setNickname(output_); });
+    onClick(ui->showUsernameButton, [this] { showNickname(output_); });
+    onClick(ui->showConfigButton, [this] { showUserConfigSettings(output_); });
+    onClick(ui->editConfigButton, [this] { editUserConfig(output_); });
+    onClick(ui->changeConfigButton, [this] { chooseAndApplyUserConfig(output_); });
+    onClick(ui->checkCurrentConfigButton,
+            [this] { showGameConfigSettings(output_, monitor_->watch()); });
+    onClick(ui->validateConfigButton, [this] { validateChosenFile(output_); });
+    onClick(ui->exitButton, [this] { onExitClicked(); });
+    onClick(ui->helpButton, [this] { onHelpButtonClicked(); });
+    onClick(ui->statsButton, [this] { onStatsButtonClicked(); });
+    onClick(ui->aiChatButton, [this] { onAIChatButtonClicked(); });
 }
 
 // The log keeps its newest line in view when it gets shorter (the note above it appears, the window
@@ -224,81 +211,29 @@ void MainWindow::setupGameChangesNote()
     QLayout* layout = ui->outputLogArea->parentWidget()->layout();
     if (auto* box = qobject_cast<QBoxLayout*>(layout))
         box->insertWidget(box->indexOf(ui->outputLogArea), gameChangesNote_);
-    connect(gameChangesNote_, &GameChangesNote::reviewRequested, this,
-            &MainWindow::onReviewGameChangesClicked);
-    connect(gameChangesNote_, &GameChangesNote::dismissed, this,
-            &MainWindow::onDismissGameChangesClicked);
+    connect(monitor_, &GameFileMonitor::clientChosen, this, [this] {
+        updateTitle();
+        refreshClients();
+    });
+    connect(monitor_, &GameFileMonitor::clientsMayHaveChanged, this, &MainWindow::refreshClients);
 }
 
 void MainWindow::setupClientRow()
 {
-    clientRow_ = new QWidget(this);
-    clientRow_->setObjectName(QStringLiteral("clientRow"));
-    auto* row = new QHBoxLayout(clientRow_);
-    row->setContentsMargins(0, 0, 0, 0);
-    auto* label = new QLabel(QStringLiteral("Клієнт гри:"), clientRow_);
-    gameClientComboBox_ = new QComboBox(clientRow_);
-    gameClientComboBox_->setObjectName(QStringLiteral("gameClientComboBox"));
-    gameClientComboBox_->setSizeAdjustPolicy(QComboBox::AdjustToContents);
-    label->setBuddy(gameClientComboBox_);
-    row->addWidget(label);
-    row->addWidget(gameClientComboBox_);
-    row->addStretch();
+    clientRow_ = new ClientRow(this);
     // Above the command buttons: between the log and their groups.
     if (auto* central = qobject_cast<QBoxLayout*>(ui->centralwidget->layout()))
         central->insertWidget(1, clientRow_);
-    connect(gameClientComboBox_, QOverload<int>::of(&QComboBox::activated), this,
-            &MainWindow::onGameClientActivated);
+    connect(clientRow_, &ClientRow::clientPicked, monitor_, &GameFileMonitor::chooseClient);
     refreshClients();
 }
 
 void MainWindow::refreshClients()
 {
-    if (!gameClientComboBox_)
-        return;
-    std::vector<GameClient> present = presentGameClients();
-    // The chosen client stays listed while its file is away (the player may have deleted it for
-    // the game to make it anew).
-    if (std::find(present.begin(), present.end(), chosenGameClient()) == present.end()) {
-        present.push_back(chosenGameClient());
-        std::sort(present.begin(), present.end());
-    }
-    QStringList keys;
-    for (const GameClient client : present)
-        keys << QString::fromUtf8(gameClientInfo(client).key);
-    QStringList listed;
-    for (int i = 0; i < gameClientComboBox_->count(); ++i)
-        listed << gameClientComboBox_->itemData(i).toString();
-    if (keys != listed) {
-        const QSignalBlocker blocker(gameClientComboBox_);
-        gameClientComboBox_->clear();
-        for (const GameClient client : present) {
-            gameClientComboBox_->addItem(gameClientName(client),
-                                         QString::fromUtf8(gameClientInfo(client).key));
-            gameClientComboBox_->setItemData(gameClientComboBox_->count() - 1,
-                                             gameClientFileName(client), Qt::ToolTipRole);
-        }
-    }
-    const int chosen =
-        gameClientComboBox_->findData(QString::fromUtf8(gameClientInfo(chosenGameClient()).key));
-    if (chosen != gameClientComboBox_->currentIndex()) {
-        const QSignalBlocker blocker(gameClientComboBox_);
-        gameClientComboBox_->setCurrentIndex(chosen);
-    }
-    clientRow_->setVisible(present.size() > 1);
-    // Another client's file to take settings from.
-    bool otherFile = false;
-    for (const GameClient client : present) {
-        std::error_code error;
-        try {
-            otherFile =
-                otherFile || (client != chosenGameClient() &&
-                              std::filesystem::is_regular_file(gamePreferencesPath(client), error));
-        } catch (const std::exception&) {
-        }
-    }
+    if (clientRow_)
+        clientRow_->refresh();
     if (takeFromClientAction_)
-        takeFromClientAction_->setEnabled(otherFile);
+        takeFromClientAction_->setEnabled(!otherClientsWithFiles().empty());
 }
 
 void MainWindow::showAgain()
@@ -325,123 +260,9 @@ void MainWindow::updateTitle()
                        : QStringLiteral("Tarnwick — %1").arg(gameClientName(client)));
 }
 
-void MainWindow::onGameClientActivated(int index)
-{
-    const std::optional<GameClient> client =
-        gameClientWithKey(gameClientComboBox_->itemData(index).toString().toStdString());
-    if (!client || *client == chosenGameClient())
-        return;
-    chooseGameClient(*client);
-    gameclientchoice::keep(*client);
-    appendLog(QStringLiteral("Обрано клієнт гри: %1 (%2).")
-                  .arg(gameClientName(*client), gameClientFileName(*client)));
-    logger_.logOperation("MainWindow::ChooseClient", true, gameClientInfo(*client).fileName);
-    updateTitle();
-    refreshClients();
-    // The watch, the note and the record of the last settings follow the chosen client.
-    const bool watching = gameFileWatch_ != nullptr;
-    delete gameFileWatch_;
-    gameFileWatch_ = nullptr;
-    if (watching)
-        checkGameChanges();
-}
-
-void MainWindow::onTakeFromClientTriggered()
-{
-    takeSettingsFromClient(output_);
-}
-
 void MainWindow::checkGameChanges()
 {
-    if (!gameFileWatch_) {
-        try {
-            std::vector<std::filesystem::path> companions;
-            for (const GameClientInfo& info : gameClients())
-                if (info.client != chosenGameClient())
-                    companions.push_back(gamePreferencesPath(info.client));
-            gameFileWatch_ = new GameFileWatch(gamePreferencesPath(), companions, this);
-            connect(gameFileWatch_, &GameFileWatch::changed, this, &MainWindow::onGameFileChanged);
-            connect(gameFileWatch_, &GameFileWatch::folderChanged, this,
-                    &MainWindow::refreshClients);
-        } catch (const std::exception& error) {
-            // Without APPDATA there is nothing to watch.
-            qWarning("checkGameChanges: %s", error.what());
-        }
-    }
-    const int count = countGameChanges(output_);
-    const auto when =
-        changedOutside_ ? GameChangesNote::WhileRunning : GameChangesNote::SinceLastRun;
-    if (count > 0) {
-        if (changedOutside_)
-            appendLog(QStringLiteral("Файл налаштувань гри змінено поза Tarnwick."));
-        appendLog(GameChangesNote::text(count, when));
-    }
-    gameChangesNote_->showCount(count, when);
-}
-
-void MainWindow::onGameFileChanged()
-{
-    changedOutside_ = true;
-    checkGameChanges();
-    changedOutside_ = false;
-}
-
-void MainWindow::onReviewGameChangesClicked()
-{
-    reviewGameChanges(output_);
-    // Taken settings rewrote the record of the last ones; a closed comparison leaves the note.
-    gameChangesNote_->showCount(countGameChanges(output_), gameChangesNote_->when());
-}
-
-void MainWindow::onDismissGameChangesClicked()
-{
-    rememberGameSettings();
-    gameChangesNote_->showCount(0);
-}
-
-void MainWindow::onCreateBackupClicked()
-{
-    createBackup(output_);
-}
-
-void MainWindow::onRestoreBackupClicked()
-{
-    chooseAndRestoreBackup(output_);
-}
-
-void MainWindow::onSetUsernameClicked()
-{
-    setNickname(output_);
-}
-
-void MainWindow::onShowUsernameClicked()
-{
-    showNickname(output_);
-}
-
-void MainWindow::onShowConfigClicked()
-{
-    showUserConfigSettings(output_);
-}
-
-void MainWindow::onEditConfigClicked()
-{
-    editUserConfig(output_);
-}
-
-void MainWindow::onChangeConfigClicked()
-{
-    chooseAndApplyUserConfig(output_);
-}
-
-void MainWindow::onCheckCurrentConfigClicked()
-{
-    showGameConfigSettings(output_, gameFileWatch_);
-}
-
-void MainWindow::onValidateConfigClicked()
-{
-    validateChosenFile(output_);
+    monitor_->checkGameChanges();
 }
 
 void MainWindow::onExitClicked()
@@ -471,15 +292,11 @@ void MainWindow::onAIChatButtonClicked()
     runLogged(QStringLiteral("Відкриття AI Помічника..."), "MainWindow::ShowAIChat",
               QStringLiteral("Вікно AI Помічника закрито."), [this] {
                   AIChatDialog dialog(&aiChat_, this);
-                  connect(&dialog, &AIChatDialog::proposalReady, this,
-                          &MainWindow::onAIProposalReady);
+                  connect(&dialog, &AIChatDialog::proposalReady, this, [this](const QString& file) {
+                      reviewAIProposal(output_, aiChat_, file);
+                  });
                   dialog.exec();
               });
-}
-
-void MainWindow::onAIProposalReady(const QString& filePath)
-{
-    reviewAIProposal(output_, aiChat_, filePath);
 }
 
 void MainWindow::setupSettingsMenu()
@@ -505,15 +322,17 @@ void MainWindow::setupToolsMenu()
     QAction* compareAction =
         toolsMenu->addAction(QStringLiteral("Порівняти з поточним конфігом..."));
     compareAction->setObjectName(QStringLiteral("compareConfigAction"));
-    connect(compareAction, &QAction::triggered, this, &MainWindow::onCompareConfigTriggered);
+    connect(compareAction, &QAction::triggered, this,
+            [this] { chooseAndCompareUserConfig(output_); });
     QAction* compareBackupAction =
         toolsMenu->addAction(QStringLiteral("Порівняти резервну копію з поточним конфігом..."));
     compareBackupAction->setObjectName(QStringLiteral("compareBackupAction"));
-    connect(compareBackupAction, &QAction::triggered, this, &MainWindow::onCompareBackupTriggered);
+    connect(compareBackupAction, &QAction::triggered, this,
+            [this] { chooseAndCompareBackup(output_); });
     QAction* exportAction =
         toolsMenu->addAction(QStringLiteral("Експортувати налаштування без особистих даних..."));
     exportAction->setObjectName(QStringLiteral("exportSettingsAction"));
-    connect(exportAction, &QAction::triggered, this, &MainWindow::onExportSettingsTriggered);
+    connect(exportAction, &QAction::triggered, this, [this] { exportGameSettings(output_); });
     QAction* backupsAction = toolsMenu->addAction(QStringLiteral("Резервні копії..."));
     backupsAction->setObjectName(QStringLiteral("backupsAction"));
     connect(backupsAction, &QAction::triggered, this, &MainWindow::onBackupsTriggered);
@@ -521,7 +340,7 @@ void MainWindow::setupToolsMenu()
         toolsMenu->addAction(QStringLiteral("Взяти налаштування з іншого клієнта..."));
     takeFromClientAction_->setObjectName(QStringLiteral("takeFromClientAction"));
     connect(takeFromClientAction_, &QAction::triggered, this,
-            &MainWindow::onTakeFromClientTriggered);
+            [this] { takeSettingsFromClient(output_); });
 }
 
 void MainWindow::onBackupsTriggered()
@@ -531,21 +350,6 @@ void MainWindow::onBackupsTriggered()
                   BackupsDialog dialog(output_, this);
                   dialog.exec();
               });
-}
-
-void MainWindow::onCompareConfigTriggered()
-{
-    chooseAndCompareUserConfig(output_);
-}
-
-void MainWindow::onCompareBackupTriggered()
-{
-    chooseAndCompareBackup(output_);
-}
-
-void MainWindow::onExportSettingsTriggered()
-{
-    exportGameSettings(output_);
 }
 
 void MainWindow::setupHelpMenu()

@@ -8,11 +8,10 @@
 #include <QString>
 #include <functional>
 
+class ClientRow;
 class GameChangesNote;
-class GameFileWatch;
+class GameFileMonitor;
 class QAction;
-class QComboBox;
-class QWidget;
 
 QT_BEGIN_NAMESPACE
 namespace Ui {
@@ -51,34 +50,16 @@ protected:
 
 private slots:
     void onCheckFoldersClicked();
-    void onCreateBackupClicked();
-    void onRestoreBackupClicked();
-    void onSetUsernameClicked();
-    void onShowUsernameClicked();
-    void onShowConfigClicked();
-    void onEditConfigClicked();
-    void onChangeConfigClicked();
-    void onCheckCurrentConfigClicked();
-    void onValidateConfigClicked();
     void onExitClicked();
     void onHelpButtonClicked();
     void onStatsButtonClicked();
     void onAIChatButtonClicked();
     void onApiKeysTriggered();
-    void onCompareConfigTriggered();
-    void onCompareBackupTriggered();
-    void onExportSettingsTriggered();
     void onBackupsTriggered();
     void onAboutTriggered();
     void onAboutQtTriggered();
-    void onAIProposalReady(const QString& filePath);
-    void onGameFileChanged();
-    void onReviewGameChangesClicked();
-    void onDismissGameChangesClicked();
-    void onGameClientActivated(int index);
-    void onTakeFromClientTriggered();
-    // Lists the clients whose files are in the game's folder (and the chosen one), shows the row
-    // when there is more than one and enables taking settings from another.
+    // Lists the clients in their row and enables taking settings from another client while its
+    // file is there.
     void refreshClients();
 
 private:
@@ -111,14 +92,10 @@ private:
     // The AI chat, carried on each time it is opened until the program ends.
     AIChatSession aiChat_;
     GameChangesNote* gameChangesNote_;
-    // Null until checkGameChanges() first runs, and again when another client is chosen.
-    GameFileWatch* gameFileWatch_ = nullptr;
-    QWidget* clientRow_ = nullptr;
-    QComboBox* gameClientComboBox_ = nullptr;
+    GameFileMonitor* monitor_;
+    ClientRow* clientRow_ = nullptr;
     QAction* takeFromClientAction_ = nullptr;
     QString baseTitle_ = QStringLiteral("Tarnwick by Feldane");
-    // Set while checkGameChanges() runs for a change the watch saw.
-    bool changedOutside_ = false;
     bool fittedIntoScreen_ = false;
     // Whether the log shows its newest line.
     bool logAtItsEnd_ = true;

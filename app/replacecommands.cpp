@@ -4,6 +4,7 @@
 #include "app/filechooser.h"
 #include "gamefile/backupindex.h"
 #include "gamefile/commandoutput.h"
+#include "gamefile/gameclientchoice.h"
 #include "gamefile/gamefiledoor.h"
 #include "storage/appinitializer.h"
 #include "storage/configmanager.h"
@@ -54,6 +55,9 @@ struct WholeFileCommand
     QString (*reason)(const QString& file);
     // Whether a file without the game file's other data needs the player's word first.
     bool asksAboutSettingsOnly = false;
+    // Whether the chooser offers the chosen client's copies, and another client's copy needs the
+    // player's word first.
+    bool choosesChosenClientsCopy = false;
 };
 
 const WholeFileCommand& applyCommand()
@@ -119,6 +123,7 @@ const WholeFileCommand& restoreCommand()
         c.sourceMissing = "Обраний файл резервної копії не знайдено: ";
         c.unknownFailure = "Невідома помилка під час відновлення з копії.";
         c.reason = backupreason::beforeRestore;
+        c.choosesChosenClientsCopy = true;
         return c;
     }();
     return command;
@@ -196,11 +201,35 @@ bool replaceWithChosen(const CommandOutput& output, const WholeFileCommand& comm
     return changeGameFile(output, change).replaced;
 }
 
+// Whether the player wants a copy named for another client than the chosen one restored into the
+// chosen client's file; true for any other file.
+bool confirmOtherClientsCopy(const CommandOutput& output, const QString& chosen)
+{
+    const QString name = QFileInfo(chosen).fileName();
+    const std::optional<BackupFileName> copy = parseBackupFileName(name.toStdString());
+    const GameClient chosenClient = chosenGameClient();
+    if (!copy || copy->client == chosenClient)
+        return true;
+    const int restore = 0;
+    const int cancel = 1;
+    return askPlainChoice(
+               output.boxParent(), QMessageBox::Question, QStringLiteral("Копія іншого клієнта"),
+               QStringLiteral("«%1» — копія клієнта «%2», а обрано «%3». Відновити її "
+                              "у файл клієнта «%3»?")
+                   .arg(name, gameClientName(copy->client), gameClientName(chosenClient)),
+               {{QStringLiteral("Відновити"), QMessageBox::AcceptRole},
+                {QStringLiteral("Скасувати"), QMessageBox::RejectRole}},
+               cancel, cancel) == restore;
+}
+
 void chooseAndReplace(const CommandOutput& output, const WholeFileCommand& command)
 {
     QString chosen;
     try {
-        chosen = chooseXmlFileIn(output.boxParent(), command.folder(), command.caption);
+        chosen = command.choosesChosenClientsCopy
+                     ? chooseBackupOf(output.boxParent(), command.folder(), command.caption,
+                                      chosenGameClient())
+                     : chooseXmlFileIn(output.boxParent(), command.folder(), command.caption);
     } catch (const std::exception& error) {
         reportFailure(output, command, failureMessage(error, command.fileSystemPrefix));
         return;
@@ -208,6 +237,11 @@ void chooseAndReplace(const CommandOutput& output, const WholeFileCommand& comma
     if (chosen.isEmpty()) {
         output.log(command.cancelledLine);
         output.record(command.operation, false, "Cancelled by user (file selection)");
+        return;
+    }
+    if (command.choosesChosenClientsCopy && !confirmOtherClientsCopy(output, chosen)) {
+        output.log(command.cancelledLine);
+        output.record(command.operation, false, "Cancelled by user (another client's copy)");
         return;
     }
     replaceWithChosen(output, command, chosen);

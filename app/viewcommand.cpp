@@ -3,6 +3,7 @@
 #include "app/filechooser.h"
 #include "app/settingsview.h"
 #include "gamefile/commandoutput.h"
+#include "gamefile/gameclientchoice.h"
 #include "storage/appinitializer.h"
 #include "storage/configeditor.h"
 #include "storage/configmanager.h"
@@ -113,10 +114,11 @@ void showGameConfigSettings(const CommandOutput& output, GameFileWatch* watch)
         } else {
             output.log(QStringLiteral("Поточний конфіг гри не знайдено."));
             output.box(QStringLiteral("Перегляд конфігу"),
-                       QStringLiteral("Файл конфігурації гри (preferences.xml) не знайдено."),
+                       QStringLiteral("Файл конфігурації гри (%1) не знайдено.")
+                           .arg(gameClientFileName(chosenGameClient())),
                        true);
             output.record("ConfigManager::getCurrentGameConfigPath", false,
-                          "preferences.xml not found");
+                          gameClientInfo(chosenGameClient()).fileName + std::string(" not found"));
         }
     } catch (const std::exception& error) {
         output.report(QStringLiteral("Помилка"),

@@ -126,6 +126,23 @@ std::vector<GameClient> presentGameClients()
     return present;
 }
 
+std::vector<GameClient> otherClientsWithFiles()
+{
+    std::vector<GameClient> others;
+    fs::path folder;
+    try {
+        folder = gameFolder();
+    } catch (const std::exception&) {
+        return others;
+    }
+    for (const GameClientInfo& info : gameClients()) {
+        std::error_code error;
+        if (info.client != chosenGameClient() && fs::is_regular_file(folder / info.fileName, error))
+            others.push_back(info.client);
+    }
+    return others;
+}
+
 namespace {
 
 int gameFileWriters = 0;

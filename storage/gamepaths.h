@@ -52,6 +52,9 @@ std::filesystem::path gamePreferencesPath();
 // World of Tanks, and every other client whose file is in the game's folder, in the list's order.
 // Only World of Tanks when APPDATA is unusable.
 std::vector<GameClient> presentGameClients();
+// The clients other than the chosen one whose file is in the game's folder, in the list's order:
+// those settings can be taken from. Empty when APPDATA is unusable.
+std::vector<GameClient> otherClientsWithFiles();
 
 // The client whose settings file path names as the system sees it (a link resolved, and on Windows
 // without regard to letter case); empty for any other file and when APPDATA is unusable.

@@ -6,12 +6,15 @@
 #include "storage/gamepaths.h"
 #include "testenvironment.h"
 
+#include <QAbstractProxyModel>
 #include <QAction>
 #include <QComboBox>
 #include <QDialog>
 #include <QDir>
 #include <QFile>
+#include <QFileDialog>
 #include <QFileInfo>
+#include <QFileSystemModel>
 #include <QInputDialog>
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -39,6 +42,11 @@ private slots:
     void commands_actOnTheChosenClientOnly_data();
     void commands_actOnTheChosenClientOnly();
     void export_refusesEveryClientsFile();
+    void restore_offersTheChosenClientsCopies_data();
+    void restore_offersTheChosenClientsCopies();
+    void restore_anotherClientsCopyAsksFirst_data();
+    void restore_anotherClientsCopyAsksFirst();
+    void view_namesTheChosenClientsMissingFile();
     void choice_keptAcrossRestartAndFallsBack();
     void row_followsTheGameFolder();
     void backupsList_showsTheChosenClientsCopies();
@@ -324,6 +332,152 @@ void GameClientsTest::export_refusesEveryClientsFile()
         for (int client = 0; client < 3; ++client)
             QCOMPARE(readBytes(clientFile(env, client)),
                      clientBytes(QStringLiteral("0.%1").arg(client + 1)));
+    }
+}
+
+void GameClientsTest::restore_offersTheChosenClientsCopies_data()
+{
+    QTest::addColumn<int>("client");
+    for (int client = 0; client < 3; ++client)
+        QTest::addRow("%s", qPrintable(clientKeys[client])) << client;
+}
+
+void GameClientsTest::restore_offersTheChosenClientsCopies()
+{
+    QFETCH(int, client);
+    TestEnvironment env;
+    writeAllClients(env);
+    QSettings().setValue(QStringLiteral("game/client"), clientKeys[client]);
+    MainWindow window;
+    // A copy of each client (one made at start), the player's own file and a folder of theirs.
+    for (int c = 0; c < 3; ++c)
+        env.writeFile(QStringLiteral("Restored Configs/%1").arg(copyPrefixes[c]) +
+                          (c == 1 ? QStringLiteral("2026_12_01_120000_start.xml")
+                                  : QStringLiteral("2026_12_01_120000.xml")),
+                      clientBytes(QStringLiteral("0.7")));
+    env.writeFile(QStringLiteral("Restored Configs/моя копія.xml"), clientBytes("0.8"));
+    QVERIFY(QDir().mkpath(restoredConfigs() + QStringLiteral("/старі")));
+
+    QStringList listed;
+    ModalResponder responder;
+    responder.act([&listed](QWidget* widget) {
+        auto* dialog = qobject_cast<QFileDialog*>(widget);
+        QVERIFY(dialog);
+        QAbstractProxyModel* shown = dialog->proxyModel();
+        QVERIFY(shown);
+        auto* files = qobject_cast<QFileSystemModel*>(shown->sourceModel());
+        QVERIFY(files);
+        const QModelIndex folder = files->index(restoredConfigs());
+        // Every entry read from the disk, then what the chooser lets through.
+        QVERIFY(QTest::qWaitFor([&] { return files->rowCount(folder) == 5; }, 10000));
+        const QModelIndex shownFolder = shown->mapFromSource(folder);
+        for (int row = 0; row < shown->rowCount(shownFolder); ++row)
+            listed << shown->index(row, 0, shownFolder).data().toString();
+        listed.sort();
+        dialog->reject();
+    });
+    click(window, "restoreBackupButton");
+
+    QCOMPARE(responder.unexpected().size(), 0);
+    QStringList expected{QStringLiteral("моя копія.xml"), QStringLiteral("старі"),
+                         copyPrefixes[client] + (client == 1
+                                                     ? QStringLiteral("2026_12_01_120000_start.xml")
+                                                     : QStringLiteral("2026_12_01_120000.xml"))};
+    expected.sort();
+    QCOMPARE(listed, expected);
+    QCOMPARE(commandLogLines(window).last(), QStringLiteral("Відновлення з копії скасовано."));
+}
+
+void GameClientsTest::restore_anotherClientsCopyAsksFirst_data()
+{
+    QTest::addColumn<int>("chosen");
+    QTest::addColumn<int>("copyOf");
+    QTest::addColumn<bool>("restore");
+    QTest::newRow("main's copy with ct chosen, restored") << 1 << 0 << true;
+    QTest::newRow("main's copy with ct chosen, cancelled") << 1 << 0 << false;
+    QTest::newRow("sandbox's copy with main chosen, restored") << 0 << 2 << true;
+}
+
+void GameClientsTest::restore_anotherClientsCopyAsksFirst()
+{
+    QFETCH(int, chosen);
+    QFETCH(int, copyOf);
+    QFETCH(bool, restore);
+    TestEnvironment env;
+    writeAllClients(env);
+    QSettings().setValue(QStringLiteral("game/client"), clientKeys[chosen]);
+    MainWindow window;
+    const QString copyName = copyPrefixes[copyOf] + QStringLiteral("2026_12_01_120000.xml");
+    const QByteArray copyBytes = clientBytes(QStringLiteral("0.7"));
+    const QString copy = env.writeFile(QStringLiteral("Restored Configs/") + copyName, copyBytes);
+    const QStringList copiesBefore = restoredConfigsEntries();
+
+    QString title;
+    QString text;
+    QStringList buttons;
+    QString defaultButton;
+    ModalResponder responder;
+    // Typed in, as a player picks a file the chooser does not list.
+    responder.chooseFile(copy).act([&, restore](QWidget* widget) {
+        auto* box = qobject_cast<QMessageBox*>(widget);
+        QVERIFY(box);
+        title = box->windowTitle();
+        text = box->text();
+        for (QAbstractButton* button : box->buttons())
+            buttons << button->text();
+        defaultButton = box->defaultButton() ? box->defaultButton()->text() : QString();
+        if (restore) {
+            for (QAbstractButton* button : box->buttons())
+                if (button->text() == QStringLiteral("Відновити"))
+                    button->click();
+        } else {
+            QTest::keyClick(box, Qt::Key_Escape);
+        }
+    });
+    if (restore)
+        responder.act(acceptBox()).act(acceptBox());
+    click(window, "restoreBackupButton");
+
+    QCOMPARE(title, QStringLiteral("Копія іншого клієнта"));
+    QCOMPARE(text, QStringLiteral("«%1» — копія клієнта «%2», а обрано «%3». Відновити її у файл "
+                                  "клієнта «%3»?")
+                       .arg(copyName, clientNames[copyOf], clientNames[chosen]));
+    buttons.sort();
+    QCOMPARE(buttons, QStringList({QStringLiteral("Відновити"), QStringLiteral("Скасувати")}));
+    QCOMPARE(defaultButton, QStringLiteral("Скасувати"));
+    QCOMPARE(responder.unexpected().size(), 0);
+    QCOMPARE(responder.pendingSteps(), 0);
+    for (int client = 0; client < 3; ++client)
+        QCOMPARE(readBytes(clientFile(env, client)),
+                 client == chosen && restore ? copyBytes
+                                             : clientBytes(QStringLiteral("0.%1").arg(client + 1)));
+    const QStringList added = addedFiles(copiesBefore);
+    if (restore) {
+        // The restore point is the chosen client's.
+        QCOMPARE(added.size(), 1);
+        QVERIFY2(isCopyName(added.first(), chosen), qPrintable(added.first()));
+    } else {
+        QCOMPARE(added, QStringList());
+        QCOMPARE(commandLogLines(window).last(), QStringLiteral("Відновлення з копії скасовано."));
+    }
+}
+
+void GameClientsTest::view_namesTheChosenClientsMissingFile()
+{
+    for (int client = 1; client < 3; ++client) {
+        TestEnvironment env;
+        writeAllClients(env);
+        QSettings().setValue(QStringLiteral("game/client"), clientKeys[client]);
+        MainWindow window;
+        QVERIFY(QFile::remove(clientFile(env, client)));
+        ModalResponder responder;
+        responder.press(QMessageBox::Ok);
+        click(window, "checkCurrentConfigButton");
+        QCOMPARE(responder.seen().size(), 1);
+        QCOMPARE(
+            responder.seen().first().text,
+            QStringLiteral("Файл конфігурації гри (%1) не знайдено.").arg(clientFiles[client]));
+        chooseGameClient(GameClient::WorldOfTanks);
     }
 }
 

@@ -12,6 +12,8 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QJsonDocument>
+#include <QJsonObject>
 #include <QLabel>
 #include <QMessageBox>
 #include <QPushButton>
@@ -480,6 +482,14 @@ void RunningGameTest::lastSeen_reviewAndTakePutsValuesBack()
     const QStringList copies = restoredConfigsEntries();
     QCOMPARE(copies.size(), 1);
     QCOMPARE(readBytes(restoredConfigs() + QLatin1Char('/') + copies.first()), afterUpdate);
+    // Its reason names the earlier state as the player knows it, not Tarnwick's record.
+    const QJsonObject reasons =
+        QJsonDocument::fromJson(readBytes(QStringLiteral("User Data/backups.json")))
+            .object()
+            .value(QStringLiteral("copies"))
+            .toObject();
+    QCOMPARE(reasons.value(copies.first()).toString(),
+             QStringLiteral("Перед перенесенням налаштувань: попередній стан налаштувань"));
 }
 
 void RunningGameTest::lastSeen_closingTheReviewKeepsTheNote()
