@@ -186,7 +186,8 @@ const QStringList kPrivateMarkers = {
 const QString kSettingsPart = QStringLiteral(
     "Поточні налаштування гравця:\n"
     "Control Settings | sniperMode/horzInvert | Снайперський: Інверсія по горизонталі | false | "
-    "true або false\n"
+    "true або false | Гра бере це значення з вашого облікового запису після входу: змінюйте його "
+    "в налаштуваннях гри.\n"
     "Control Settings | sniperMode/sensitivity | Снайперський: Чутливість миші | 0.5 | дробове "
     "число від 0.01 до 1\n"
     "Device Settings | windowMode | Режим вікна | 1 | ціле число від 0 до 2\n"
