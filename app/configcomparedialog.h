@@ -19,7 +19,8 @@ class QTreeWidgetItem;
 
 // The known settings of a chosen config beside those the game has now, category by category.
 // Repeated keys are paired by occurrence; a setting one side lacks shows a dash there. Rows that
-// differ are bold on a tinted background, and by default they are the only ones shown.
+// differ for the game are bold on a tinted background, and by default they are the only ones
+// shown; a number written two ways ("0.3", "0.300000") is the same value.
 // A differing row whose value can be taken into the game's file has a check box; transferButton
 // ends the dialog with TransferRequested and checkedSettings() says which were chosen. Accepting
 // the dialog (applyButton) asks the caller to replace the game's file with the chosen one as a

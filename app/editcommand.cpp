@@ -9,6 +9,7 @@
 #include "storage/configeditor.h"
 #include "storage/gamepaths.h"
 #include "storage/pathtext.h"
+#include "storage/settingsdiff.h"
 #include "validation/filevalidator.h"
 
 #include <QFileInfo>
@@ -79,7 +80,8 @@ void saveIntoConfig(const CommandOutput& output, const std::filesystem::path& co
     }
 }
 
-// The values the player changed, setting by setting: the dialog keeps the shape it was given.
+// The values the player changed, setting by setting: the dialog keeps the shape it was given. A
+// number only written another way ("0.30" for "0.3") is no change for the game.
 std::vector<ConfigEditor::SettingChange> changesMade(const FilteredSettings& shown,
                                                      const FilteredSettings& edited)
 {
@@ -91,7 +93,8 @@ std::vector<ConfigEditor::SettingChange> changesMade(const FilteredSettings& sho
             const auto& [key, value] = pairs[i];
             const std::size_t occurrence = seen[key]++;
             if (before == shown.end() || i >= before->second.size() ||
-                before->second[i] != pairs[i])
+                before->second[i].first != key ||
+                !sameSettingValue(before->second[i].second, value))
                 changes.push_back({category, key, occurrence, value});
         }
     }

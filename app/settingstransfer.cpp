@@ -5,6 +5,7 @@
 #include "gamefile/commandoutput.h"
 #include "gamefile/gamefiledoor.h"
 #include "storage/configeditor.h"
+#include "storage/settingsdiff.h"
 
 #include <exception>
 #include <optional>
@@ -29,7 +30,8 @@ std::optional<std::size_t> occurrenceIndex(const FilteredSettings::mapped_type& 
 }
 
 // Why the game's file no longer matches what the comparison showed, in English for the operation
-// log; empty when every chosen setting still has the value shown and can still be written.
+// log; empty when every chosen setting still has the value shown and can still be written. A
+// number the game wrote back in its own form meanwhile is still the value shown.
 std::string changedSinceComparison(const ConfigEditor::ReadSettings& game,
                                    const std::vector<ChosenSetting>& chosen)
 {
@@ -41,7 +43,7 @@ std::string changedSinceComparison(const ConfigEditor::ReadSettings& game,
                 : occurrenceIndex(category->second, setting.key, setting.occurrence);
         if (!index)
             return "Setting " + setting.key + " is no longer in the game settings file";
-        if (category->second[*index].second != setting.gameValue)
+        if (!sameSettingValue(category->second[*index].second, setting.gameValue))
             return "Setting " + setting.key + " changed in the game settings file since comparison";
         if (!game.writable.at(setting.category)[*index])
             return "Setting " + setting.key + " can no longer be written in the game settings file";

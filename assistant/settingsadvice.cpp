@@ -5,12 +5,11 @@
 #include "storage/configeditor.h"
 #include "storage/localtime.h"
 #include "storage/safewrite.h"
-#include "validation/numberparsing.h"
+#include "storage/settingsdiff.h"
 
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
-#include <cmath>
 #include <set>
 #include <stdexcept>
 #include <system_error>
@@ -61,22 +60,11 @@ CurrentSetting currentSetting(const FilteredSettings& current, const SettingPlac
     return {};
 }
 
-// "0.50" is the value "0.5" already is: numbers compare as numbers.
-bool sameValue(const std::string& proposed, const std::string& current, const SettingRule& rule)
+// Whether the proposal keeps the setting as it is: the value as the reader will read it back,
+// compared as everything else compares settings ("0.50" is the "0.5" the file holds).
+bool sameValue(const std::string& proposed, const std::string& current)
 {
-    if (trimmedSettingValue(proposed) == current)
-        return true;
-    if (rule.type == SettingType::INTEGER) {
-        int a = 0;
-        int b = 0;
-        return tryParseInt(proposed.c_str(), a) && tryParseInt(current.c_str(), b) && a == b;
-    }
-    if (rule.type == SettingType::DOUBLE) {
-        const std::optional<double> a = settingDecimal(QString::fromStdString(proposed));
-        const std::optional<double> b = settingDecimal(QString::fromStdString(current));
-        return a && b && std::fabs(*a - *b) <= 1e-9;
-    }
-    return false;
+    return sameSettingValue(trimmedSettingValue(proposed), current);
 }
 
 } // namespace
@@ -163,7 +151,7 @@ CheckedProposal checkProposedChanges(const QList<ProposedChange>& proposed,
             continue;
         }
         std::string saved = settingValueToSave(entered.toStdString(), rule);
-        if (sameValue(saved, *now.value, rule))
+        if (sameValue(saved, *now.value))
             continue;
         result.changes[category].emplace_back(key, std::move(saved));
         ++result.count;

@@ -1,10 +1,12 @@
 #include "editor/settingmeanings.h"
 
 #include <QHash>
+#include <set>
 
 namespace {
 
 const std::string graphicsCategory = "Graphics Settings";
+const std::string controlCategory = "Control Settings";
 const std::string switchSuffix = "_ENABLED";
 
 const QString qualityMeaning = QStringLiteral("0 — найвища якість, більше число — нижча якість");
@@ -39,15 +41,39 @@ bool isSwitch(const std::string& key)
            key.compare(key.size() - switchSuffix.size(), switchSuffix.size(), switchSuffix) == 0;
 }
 
-} // namespace
+// The game takes these from the player's account on its server after each login, so an edit
+// of them lasts only until then. The camera keys read as "mode/setting".
+bool isTakenFromAccount(const std::string& category, const std::string& key)
+{
+    static const std::set<std::string> keys = {
+        "arcadeMode/horzInvert", "arcadeMode/vertInvert", "sniperMode/horzInvert",
+        "sniperMode/vertInvert", "artyMode/horzInvert",   "artyMode/vertInvert",
+        "assaultSPG/horzInvert", "assaultSPG/vertInvert",
+    };
+    return category == controlCategory && keys.count(key) > 0;
+}
 
-QString settingMeaning(const std::string& category, const std::string& key)
+QString valueMeaning(const std::string& category, const std::string& key)
 {
     if (category != graphicsCategory)
         return QString();
     if (isSwitch(key))
         return switchMeaning;
     return graphicsMeanings().value(QString::fromStdString(key));
+}
+
+} // namespace
+
+QString settingMeaning(const std::string& category, const std::string& key)
+{
+    QString meaning = valueMeaning(category, key);
+    if (isTakenFromAccount(category, key)) {
+        if (!meaning.isEmpty())
+            meaning += QLatin1Char(' ');
+        meaning += QStringLiteral("Гра бере це значення з вашого облікового запису після входу: "
+                                  "змінюйте його в налаштуваннях гри.");
+    }
+    return meaning;
 }
 
 QString settingMeaningsSummary()

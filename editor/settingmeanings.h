@@ -9,8 +9,8 @@
 
 // The meaning of a setting's value: "0 — найвища якість, більше число — нижча якість" for a
 // quality setting, "1 — увімкнено, 0 — вимкнено" for a switch (a label ending in _ENABLED), or the
-// whole list of options for the few settings whose options have names. Empty for any other
-// setting, and for anything outside "Graphics Settings".
+// whole list of options for the few settings whose options have names. The camera inversions the
+// game takes from the player's account after login add that they do. Empty for any other setting.
 QString settingMeaning(const std::string& category, const std::string& key);
 
 // The one line that sums the meanings up, shown under each settings tree and told to the

@@ -76,6 +76,6 @@ int countSettingDifferences(const FilteredSettings& game, const FilteredSettings
     for (const std::string& category : categories)
         for (const ComparedRow& row :
              pairByOccurrence(categoryOf(game, category), nullptr, categoryOf(other, category)))
-            differences += row.differsForTheGame() ? 1 : 0;
+            differences += row.differs() ? 1 : 0;
     return differences;
 }

@@ -9,7 +9,8 @@
 
 // Whether two values of a setting are the same to the game: the same text, or the same number
 // written two ways ("0.3" and the game's own "0.300000", which it writes back for every number
-// it read).
+// it read). Whatever decides whether a setting changed asks this, so that the note of the game's
+// changes, the comparison and the transfer agree.
 bool sameSettingValue(const std::string& a, const std::string& b);
 
 // One setting of a category on both sides of a comparison; a null side lacks it. occurrence counts
@@ -23,10 +24,9 @@ struct ComparedRow
     std::size_t occurrence = 0;
     bool writable = false;
 
-    // Whether the two texts differ, as the comparison shows them.
-    bool differs() const { return !gameValue || !chosenValue || *gameValue != *chosenValue; }
-    // Whether the setting differs for the game: the texts, unless both are the same number.
-    bool differsForTheGame() const
+    // Whether the setting differs for the game: one side lacks it, or the game reads the two
+    // values as different ones.
+    bool differs() const
     {
         return !gameValue || !chosenValue || !sameSettingValue(*gameValue, *chosenValue);
     }

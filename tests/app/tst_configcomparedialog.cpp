@@ -33,6 +33,8 @@ class ConfigCompareDialogTest : public QObject
 private slots:
     void rows_data();
     void rows();
+    void numbersWrittenTwoWays_data();
+    void numbersWrittenTwoWays();
     void layout_namesTextsAndOrder();
     void meanings_inValueTooltipsAndUnderTheTree();
     void buttons_data();
@@ -124,12 +126,13 @@ void ConfigCompareDialogTest::rows_data()
         << QStringList{"Control Settings", "  Снайперський: Чутливість миші | 0.2 | 0.3 *",
                        "  Снайперський: Чутливість миші | — | 0.4 *"}
         << "Відмінностей: 2 з 4" << false;
-    QTest::newRow("values differ in case and white space only")
+    // The game reads "1.0" and "1" as one number; text stays text, its case too.
+    QTest::newRow("a number written another way, a text in another case")
         << true << FilteredSettings{{"Device Settings", {{"gamma", "1.0"}, {"CUSTOM", "a b"}}}}
         << FilteredSettings{{"Device Settings", {{"gamma", "1"}, {"CUSTOM", "A b"}}}}
-        << QStringList{"Device Settings", "  Гамма | 1.0 | 1 *", "  CUSTOM | a b | A b *"}
-        << QStringList{"Device Settings", "  Гамма | 1.0 | 1 *", "  CUSTOM | a b | A b *"}
-        << "Відмінностей: 2 з 2" << false;
+        << QStringList{"Device Settings", "  Гамма | 1.0 | 1", "  CUSTOM | a b | A b *"}
+        << QStringList{"Device Settings", "  CUSTOM | a b | A b *"} << "Відмінностей: 1 з 2"
+        << false;
     // Files alike in their known settings may still differ in everything else.
     QTest::newRow("same known settings, other bytes")
         << true << FilteredSettings{{"Sound Settings", {{"masterVolume", "0.5"}}}}
@@ -185,6 +188,67 @@ void ConfigCompareDialogTest::rows()
     QCOMPARE(shownRows(tree), allRows);
     filter->click();
     QCOMPARE(shownRows(tree), differencesOnly);
+}
+
+void ConfigCompareDialogTest::numbersWrittenTwoWays_data()
+{
+    QTest::addColumn<QString>("gameValue");
+    QTest::addColumn<QString>("chosenValue");
+    QTest::addColumn<bool>("differs");
+
+    QTest::newRow("the game's own form") << "0.300000"
+                                         << "0.3" << false;
+    QTest::newRow("the game's own form on the chosen side") << "0.3"
+                                                            << "0.300000" << false;
+    QTest::newRow("a whole number with a point") << "1"
+                                                 << "1.0" << false;
+    QTest::newRow("zeros around the number") << "0.50"
+                                             << "00.5" << false;
+    QTest::newRow("no zero before the point") << ".5"
+                                              << "0.500000" << false;
+    QTest::newRow("another number in the game's form") << "0.300001"
+                                                       << "0.3" << true;
+    QTest::newRow("another number, as short") << "0.3"
+                                              << "0.4" << true;
+}
+
+// The volume is written two ways; the music differs in every case. Count, marks, the filter and
+// the ticked rows all take the game's reading of the number.
+void ConfigCompareDialogTest::numbersWrittenTwoWays()
+{
+    QFETCH(QString, gameValue);
+    QFETCH(QString, chosenValue);
+    QFETCH(bool, differs);
+    const FilteredSettings game{
+        {"Sound Settings", {{"masterVolume", gameValue.toStdString()}, {"volume_music", "0.5"}}}};
+    const FilteredSettings chosen{
+        {"Sound Settings", {{"masterVolume", chosenValue.toStdString()}, {"volume_music", "0.9"}}}};
+    ConfigCompareDialog dialog(readAsWritable(game), chosen, QStringLiteral("copy.xml"),
+                               ConfigCompareDialog::FileBytes::Different,
+                               ConfigCompareDialog::ChosenFile::Backup);
+    auto* tree = dialog.findChild<QTreeWidget*>(QStringLiteral("compareTree"));
+    auto* filter = dialog.findChild<QCheckBox*>(QStringLiteral("differencesOnlyCheckBox"));
+
+    const QString volume =
+        QStringLiteral("  Загальна гучність | %1 | %2").arg(gameValue, chosenValue);
+    const QString music = QStringLiteral("  Гучність: Музика | 0.5 | 0.9 *");
+    QCOMPARE(dialog.findChild<QLabel*>(QStringLiteral("summaryLabel"))->text(),
+             differs ? QStringLiteral("Відмінностей: 2 з 2")
+                     : QStringLiteral("Відмінностей: 1 з 2"));
+    QCOMPARE(shownRows(tree), differs ? (QStringList{"Sound Settings", volume + " *", music})
+                                      : (QStringList{"Sound Settings", music}));
+    filter->click();
+    QCOMPARE(shownRows(tree),
+             (QStringList{"Sound Settings", volume + (differs ? " *" : ""), music}));
+
+    std::vector<ChosenSetting> ticked{{"Sound Settings", "volume_music", 0, "0.5", "0.9"}};
+    if (differs)
+        ticked.insert(ticked.begin(), {"Sound Settings", "masterVolume", 0, gameValue.toStdString(),
+                                       chosenValue.toStdString()});
+    QVERIFY(dialog.checkedSettings() == ticked);
+    QCOMPARE(tree->topLevelItem(0)->child(0)->data(0, Qt::CheckStateRole).isValid(), differs);
+    QCOMPARE(dialog.findChild<QLabel*>(QStringLiteral("selectionLabel"))->text(),
+             differs ? QStringLiteral("Вибрано: 2 з 2") : QStringLiteral("Вибрано: 1 з 1"));
 }
 
 void ConfigCompareDialogTest::layout_namesTextsAndOrder()

@@ -461,8 +461,9 @@ void EditCommandTest::edit_gameOwnFile()
         "<activeOption>\t2\t</activeOption></entry></graphicsPreferences>\r\n"
         "\t<devicePreferences>\r\n\t\t<windowMode>\t1\t</windowMode>\r\n"
         "\t\t<gamma>\t1.00\t</gamma>\r\n\t</devicePreferences>\r\n</root>\r\n";
-    QByteArray gameMeanwhile = game; // the game, still running, wrote the music volume
-    gameMeanwhile.replace("\t0.3\t", "\t0.9\t");
+    // The game, still running, wrote the music volume and the gamma.
+    QByteArray gameMeanwhile = game;
+    gameMeanwhile.replace("\t0.3\t", "\t0.9\t").replace("\t1.00\t", "\t1.200000\t");
     QByteArray expected = gameMeanwhile;
     expected.replace("<masterVolume>\t0.5\t", "<masterVolume>\t0.25\t");
     const QByteArray worldOfTanks = "<root><scriptsPreferences/></root>\n";
@@ -481,6 +482,8 @@ void EditCommandTest::edit_gameOwnFile()
     responder.chooseFile(chosen)
         .act([&](QWidget* dialog) {
             writeClientFile(gameMeanwhile);
+            // The gamma shown only written another way is no change: the game's new one stays.
+            rowOf(dialog, QStringLiteral("gamma"))->setText(1, QStringLiteral("1.0"));
             changeAndSave("masterVolume", "0.25")(dialog);
         })
         .press(QMessageBox::Ok);

@@ -787,11 +787,12 @@ Order::Expected Order::transfer()
     expected.boxes << guardBoxes(runningAtStart, command);
     if (runningAtStart && !command.waits)
         return expected;
-    // Nothing is taken when the game's exit changed a chosen row since the comparison.
+    // Nothing is taken when the game's exit changed a chosen row since the comparison; a number
+    // it only wrote back in its own form is no change.
     const QByteArray read = *fileTheDoorRead();
     QByteArray bytes = read;
     for (const VariedSetting& setting : taken) {
-        if (volumesIn(read).value(setting.key) != shown.value(setting.key)) {
+        if (meaning(volumesIn(read).value(setting.key)) != meaning(shown.value(setting.key))) {
             expected.boxes << changedBox;
             return expected;
         }

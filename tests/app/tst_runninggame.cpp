@@ -124,6 +124,7 @@ private slots:
     void lastSeen_differencesAreCounted_data();
     void lastSeen_differencesAreCounted();
     void lastSeen_reviewAndTakePutsValuesBack();
+    void lastSeen_reviewCountsAsTheNote();
     void lastSeen_closingTheReviewKeepsTheNote();
     void lastSeen_understoodRecordsTheGameAsItIs();
     void lastSeen_damagedRecordIsPutAside();
@@ -490,6 +491,47 @@ void RunningGameTest::lastSeen_reviewAndTakePutsValuesBack()
             .toObject();
     QCOMPARE(reasons.value(copies.first()).toString(),
              QStringLiteral("Перед перенесенням налаштувань: попередній стан налаштувань"));
+}
+
+// The game wrote every number back in its own form and changed one setting: the review shows and
+// offers that one, as the note counts it.
+void RunningGameTest::lastSeen_reviewCountsAsTheNote()
+{
+    TestEnvironment env;
+    const QString game = env.writeGameFile(gameFile);
+    env.writeFile(QStringLiteral("User Data/last_seen_settings.xml"), exportOf(game));
+    QByteArray rewritten = withValues("0.500000", "0");
+    rewritten.replace("<volume_music>0.3<", "<volume_music>0.300000<")
+        .replace("<sensitivity>1.0<", "<sensitivity>1.000000<");
+    env.writeGameFile(rewritten);
+    MainWindow window;
+    window.checkGameChanges();
+    QCOMPARE(
+        window.findChild<QWidget*>(QStringLiteral("gameChangesNote"))->findChild<QLabel*>()->text(),
+        noteText.arg(1));
+
+    ModalResponder responder;
+    QString summary;
+    QString selection;
+    QStringList shown;
+    responder.act([&](QWidget* comparison) {
+        summary = comparison->findChild<QLabel*>(QStringLiteral("summaryLabel"))->text();
+        selection = comparison->findChild<QLabel*>(QStringLiteral("selectionLabel"))->text();
+        for (QTreeWidgetItemIterator it(
+                 comparison->findChild<QTreeWidget*>(QStringLiteral("compareTree")),
+                 QTreeWidgetItemIterator::NotHidden);
+             *it; ++it)
+            if ((*it)->parent())
+                shown << (*it)->text(1) + QStringLiteral(" | ") + (*it)->text(2);
+        clickChild("closeButton")(comparison);
+    });
+    click(window, "reviewGameChangesButton");
+
+    QCOMPARE(responder.unexpected().size(), 0);
+    QCOMPARE(summary, QStringLiteral("Відмінностей: 1 з 5"));
+    QCOMPARE(shown, QStringList{"0 | 1"});
+    QCOMPARE(selection, QStringLiteral("Вибрано: 1 з 1"));
+    QCOMPARE(readBytes(game), rewritten);
 }
 
 void RunningGameTest::lastSeen_closingTheReviewKeepsTheNote()

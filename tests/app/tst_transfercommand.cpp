@@ -35,6 +35,7 @@ private slots:
     void transfer_twoRowsChangeOnlyTheirText();
     void transfer_gameFileChangedMeanwhile_data();
     void transfer_gameFileChangedMeanwhile();
+    void transfer_gameRewroteNumbersInItsOwnForm();
     void transfer_gameWritesItsFileBeforeTheReplacement();
     void transfer_writeRefused_data();
     void transfer_writeRefused();
@@ -323,6 +324,12 @@ void TransferCommandTest::transfer_gameFileChangedMeanwhile_data()
     QTest::newRow("a checked value changed")
         << "value" << otherValue
         << "Setting windowMode changed in the game settings file since comparison";
+    QByteArray otherNumber = gameFile;
+    otherNumber.replace("<masterVolume>0.1</masterVolume>",
+                        "<masterVolume>0.110000</masterVolume>");
+    QTest::newRow("a checked number changed, in the game's form")
+        << "value" << otherNumber
+        << "Setting masterVolume changed in the game settings file since comparison";
     QByteArray settingGone = gameFile;
     settingGone.replace("<masterVolume>0.1</masterVolume>", "");
     QTest::newRow("a checked repeated key's second element removed")
@@ -375,6 +382,52 @@ void TransferCommandTest::transfer_gameFileChangedMeanwhile()
     QCOMPARE(readBytes(game), gameAfter);
     QCOMPARE(QFileInfo::exists(game), !gameAfter.isEmpty());
     QCOMPARE(restorePoints(), QStringList());
+}
+
+// The player checks every row; the game, exiting meanwhile, writes every number back in its own
+// form. The values are those the comparison showed: the transfer goes ahead on the file as the game
+// left it.
+void TransferCommandTest::transfer_gameRewroteNumbersInItsOwnForm()
+{
+    TestEnvironment env;
+    const QString game = env.writeGameFile(gameFile);
+    MainWindow window;
+    const QString chosen = env.writeFile(QStringLiteral("User Configs/friend.xml"), friendFile);
+    QByteArray rewritten = gameFile;
+    rewritten.replace(">0.5</masterVolume>", ">0.500000</masterVolume>")
+        .replace("<volume_music> 0.4 </volume_music>", "<volume_music>0.400000</volume_music>")
+        .replace("<masterVolume>0.1</masterVolume>", "<masterVolume>0.100000</masterVolume>")
+        .replace("<sensitivity>0.5</sensitivity>", "<sensitivity>0.500000</sensitivity>")
+        .replace("<gamma>1.2</gamma>", "<gamma>1.200000</gamma>");
+    QCOMPARE(rewritten.count("0000<"), qsizetype(5));
+    ModalResponder responder;
+    responder.chooseFile(chosen)
+        .act([&](QWidget* dialog) {
+            checkScreenRow(dialog);
+            env.writeGameFile(rewritten);
+            dialog->findChild<QPushButton*>(QStringLiteral("transferButton"))->click();
+        })
+        .press(QMessageBox::Ok);
+
+    compareConfig(window);
+
+    QCOMPARE(responder.unexpected().size(), 0);
+    QCOMPARE(boxesSeen(responder).last(), QStringLiteral("information|Налаштування перенесено"));
+    QCOMPARE(commandRecords().last(),
+             record("MainWindow::TransferSettings", true, "friend.xml, 6 settings"));
+    const QStringList points = restorePoints();
+    QCOMPARE(points.size(), 1);
+    QCOMPARE(readBytes(restoredConfigs() + QLatin1Char('/') + points[0]), rewritten);
+    QStringList expected = elementTree(restoredConfigs() + QLatin1Char('/') + points[0]);
+    setText(expected, "/root/scriptsPreferences/soundPrefs/volume_music | 0.400000", "0.7");
+    setText(expected, "/root/scriptsPreferences/soundPrefs/masterVolume | 0.100000", "0.9");
+    setText(expected, "/root/scriptsPreferences/controlMode/sniperMode/camera/horzInvert | false",
+            "true");
+    setText(expected,
+            "/root/scriptsPreferences/controlMode/sniperMode/camera/sensitivity | 0.500000", "0.8");
+    setText(expected, "/root/graphicsPreferences/entry/activeOption | 2", "0");
+    setText(expected, "/root/devicePreferences/windowMode | 1", "0");
+    QCOMPARE(elementTree(game), expected);
 }
 
 // The player checks every row. The game, exiting, writes its file after the restore point was kept

@@ -186,7 +186,8 @@ const QStringList kPrivateMarkers = {
 const QString kSettingsPart = QStringLiteral(
     "Поточні налаштування гравця:\n"
     "Control Settings | sniperMode/horzInvert | Снайперський: Інверсія по горизонталі | false | "
-    "true або false\n"
+    "true або false | Гра бере це значення з вашого облікового запису після входу: змінюйте його "
+    "в налаштуваннях гри.\n"
     "Control Settings | sniperMode/sensitivity | Снайперський: Чутливість миші | 0.5 | дробове "
     "число від 0.01 до 1\n"
     "Device Settings | windowMode | Режим вікна | 1 | ціле число від 0 до 2\n"
@@ -1429,17 +1430,21 @@ void AIChatDialogTest::proposal_checkedAsTheEditorChecks_data()
                        proposed(2)}
         << QStringList{"windowMode=2", "TEXTURE_QUALITY=4"};
     // An entry without activeOption reads as empty and cannot be written; a text value differing
-    // only in surrounding spaces reads back as it was; an empty activeOption can be written.
+    // only in surrounding spaces reads back as it was, and a number of a setting without a rule
+    // written another way is the game's number; an empty activeOption can be written.
     QTest::newRow("only what the proposal file will differ in counts")
         << QByteArray("<root><scriptsPreferences><soundPrefs><masterVolume>0.5</masterVolume>"
                       "</soundPrefs></scriptsPreferences><graphicsPreferences>"
                       "<entry><label>LIGHTING_QUALITY</label></entry>"
                       "<entry><label>CUSTOM_LOOK</label><activeOption>warm</activeOption></entry>"
+                      "<entry><label>CUSTOM_LEVEL</label><activeOption>1.000000</activeOption>"
+                      "</entry>"
                       "<entry><label>WATER_QUALITY</label><activeOption/></entry>"
                       "<entry><label>TEXTURE_QUALITY</label><activeOption>2</activeOption></entry>"
                       "</graphicsPreferences></root>")
         << QByteArray(R"([{"category":"Graphics Settings","key":"LIGHTING_QUALITY","value":"1"},)"
                       R"({"category":"Graphics Settings","key":"CUSTOM_LOOK","value":" warm "},)"
+                      R"({"category":"Graphics Settings","key":"CUSTOM_LEVEL","value":"1"},)"
                       R"({"category":"Graphics Settings","key":"WATER_QUALITY","value":"1"},)"
                       R"({"category":"Graphics Settings","key":"TEXTURE_QUALITY","value":"3"}])")
         << QStringList{"[Пропущено: Якість освітлення = 1 — немає такого налаштування у файлі гри]",

@@ -287,15 +287,18 @@ void ConfigEditDialogTest::meanings_inValueTooltipsAndUnderTheTree()
 {
     // TEXTURE_QUALITY also under another category: rows of one key share a look only within a
     // category.
-    ConfigEditDialog dialog({{"Graphics Settings",
-                              {{"TEXTURE_QUALITY", "1"},
-                               {"VEHICLE_DUST_ENABLED", "0"},
-                               {"FAR_PLANE", "3"},
-                               {"MSAA_QUALITY", "2"},
-                               {"NEW_SWITCH_ENABLED", "1"},
-                               {"TEXTURE_QUALITY", "4"}}},
-                             {"Device Settings", {{"TEXTURE_QUALITY", "1"}, {"windowMode", "1"}}}},
-                            "a.xml");
+    ConfigEditDialog dialog(
+        {{"Graphics Settings",
+          {{"TEXTURE_QUALITY", "1"},
+           {"VEHICLE_DUST_ENABLED", "0"},
+           {"FAR_PLANE", "3"},
+           {"MSAA_QUALITY", "2"},
+           {"NEW_SWITCH_ENABLED", "1"},
+           {"TEXTURE_QUALITY", "4"}}},
+         {"Device Settings", {{"TEXTURE_QUALITY", "1"}, {"windowMode", "1"}}},
+         {"Control Settings",
+          {{"sniperMode/vertInvert", "false"}, {"strategicMode/vertInvert", "true"}}}},
+        "a.xml");
     dialog.show();
     QVERIFY(QTest::qWaitForWindowExposed(&dialog));
     QTreeWidget* tree = treeOf(dialog);
@@ -309,6 +312,10 @@ void ConfigEditDialogTest::meanings_inValueTooltipsAndUnderTheTree()
         }
     QCOMPARE(rows,
              (QStringList{
+                 "Снайперський: Інверсія по вертикалі | false | Виберіть true або false\nГра "
+                 "бере це значення з вашого облікового запису після входу: змінюйте його в "
+                 "налаштуваннях гри.",
+                 "Стратегічний: Інверсія по вертикалі | true | Виберіть true або false",
                  "Якість текстур | 1 | Ціле число від 0 до 4",
                  "Режим вікна | 1 | Ціле число від 0 до 2",
                  "Якість текстур | 1 | Ціле число від 0 до 4\n" + quality,
@@ -323,7 +330,7 @@ void ConfigEditDialogTest::meanings_inValueTooltipsAndUnderTheTree()
              }));
 
     // The cell's editor says it too, after its own hint.
-    tree->editItem(tree->topLevelItem(1)->child(0), 1);
+    tree->editItem(tree->topLevelItem(2)->child(0), 1);
     auto* spin = tree->viewport()->findChild<QSpinBox*>();
     QVERIFY(spin);
     QCOMPARE(spin->toolTip(), "Ціле число від 0 до 4\n" + quality);

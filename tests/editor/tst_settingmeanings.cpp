@@ -41,6 +41,29 @@ void SettingMeaningsTest::meaning_data()
     QTest::newRow("named RENDER_PIPELINE") << graphics << "RENDER_PIPELINE"
                                            << "0 — Покращена графіка, 1 — Стандартна графіка";
 
+    // The game takes these camera inversions from the player's account after login.
+    const QString control = QStringLiteral("Control Settings");
+    const QString fromAccount =
+        QStringLiteral("Гра бере це значення з вашого облікового запису після входу: змінюйте "
+                       "його в налаштуваннях гри.");
+    for (const char* mode : {"arcadeMode", "sniperMode", "artyMode", "assaultSPG"})
+        for (const char* setting : {"horzInvert", "vertInvert"})
+            QTest::addRow("from the account %s/%s", mode, setting)
+                << control
+                << QStringLiteral("%1/%2").arg(QLatin1String(mode), QLatin1String(setting))
+                << fromAccount;
+    QTest::newRow("strategicMode's own") << control << "strategicMode/horzInvert"
+                                         << "";
+    QTest::newRow("freeVideoMode's own") << control << "freeVideoMode/vertInvert"
+                                         << "";
+    QTest::newRow("a sensitivity of the same mode") << control << "arcadeMode/sensitivity"
+                                                    << "";
+    QTest::newRow("an inversion without its mode") << control << "horzInvert"
+                                                   << "";
+    QTest::newRow("an inversion under another category") << "Device Settings"
+                                                         << "sniperMode/horzInvert"
+                                                         << "";
+
     // Nothing is guessed: a direct graphics key, labels of the same look whose direction is not
     // known, a lone suffix, another spelling, and the same keys under other categories.
     QTest::newRow("direct graphics key") << graphics << "graphicsSettingsVersion"
