@@ -25,9 +25,6 @@ namespace {
 const QByteArray showRequest = "show\n";
 const QByteArray shownReply = "shown\n";
 
-// Without a lock nothing tells a Tarnwick that is starting here from none, so a start waits only
-// this long for one that listens.
-constexpr int kAnswerWithoutLockMs = 2000;
 // A connection whose other side never closes it is let go after this.
 constexpr int kConnectionLifeMs = 30000;
 
@@ -174,7 +171,7 @@ SingleInstance::Start SingleInstance::start(int waitMs)
                 qWarning("SingleInstance: cannot listen as %s", qPrintable(serverName(folder_)));
             return Start::First;
         case Lock::Impossible:
-            return startWithoutLock();
+            return startWithoutLock(deadline);
         case Lock::Held:
             break;
         }
@@ -228,10 +225,12 @@ bool SingleInstance::holderRunsHere() const
     return lockHolder(lock).kind == LockHolder::Kind::RunningHere;
 }
 
-SingleInstance::Start SingleInstance::startWithoutLock()
+SingleInstance::Start SingleInstance::startWithoutLock(const QDeadlineTimer& deadline)
 {
     lock_.reset();
-    const Answer answer = askToShow(QDeadlineTimer(kAnswerWithoutLockMs), false);
+    // Without a lock only the name tells of another Tarnwick here: one that listens is waited for,
+    // and when none does this one runs.
+    const Answer answer = askToShow(deadline, false);
     if (answer == Answer::Shown)
         return Start::AnotherShown;
     // A name nobody listens under is a crash's leftover; one that answers slowly is left alone.

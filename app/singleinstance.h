@@ -89,7 +89,7 @@ private:
 
     Lock takeLock();
     bool holderRunsHere() const;
-    Start startWithoutLock();
+    Start startWithoutLock(const QDeadlineTimer& deadline);
     bool listen(bool takeOverName);
     void answer(QLocalSocket* socket);
     Answer askToShow(const QDeadlineTimer& deadline, bool whileHolderRuns) const;

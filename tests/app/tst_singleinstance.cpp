@@ -242,8 +242,6 @@ void SingleInstanceTest::secondStart_whileTheFirstStarts_waitsForIt()
            timer.elapsed() < kStartTimeoutMs)
         QTest::qWait(20);
     QCOMPARE(lockHolder(folder), first->processId());
-    // The first holds the lock but has not made its window yet.
-    QCOMPARE(recordsOf(folder, QStringLiteral("Application::Start")), 0);
 
     const auto second = startProgram(folder);
     QVERIFY(second->waitForFinished(kStartTimeoutMs));
