@@ -1,6 +1,7 @@
 #include "app/mainwindow.h"
 #include "app/qttranslation.h"
 #include "app/singleinstance.h"
+#include "app/starttesthooks.h"
 #include "tarnwick/version.h"
 #include "validation/plainmessagebox.h"
 
@@ -70,22 +71,28 @@ int main(int argc, char* argv[])
 
     // One Tarnwick per working folder: a second start shows the first and ends before it makes a
     // window or touches a file.
+    const StartTestHooks hooks = StartTestHooks::fromEnvironment();
     SingleInstance instance(QDir::currentPath());
-    switch (instance.start()) {
+    switch (instance.start(hooks.answerWait(SingleInstance::kWaitForFirstMs))) {
     case SingleInstance::Start::AnotherShown:
         return 0;
     case SingleInstance::Start::AnotherNotAnswering:
+        hooks.closeWarningWhenShown();
         showPlainMessage(nullptr, QMessageBox::Warning, SingleInstance::notAnsweringTitle(),
                          SingleInstance::notAnsweringText());
         return 1;
     case SingleInstance::Start::First:
         break;
     }
+    hooks.delayStart();
 
     MainWindow window;
     window.setBaseTitle(QStringLiteral("Tarnwick"));
+    if (!instance.foreignLockHost().isEmpty())
+        window.reportForeignLock(instance.foreignLockHost());
     QObject::connect(&instance, &SingleInstance::showRequested, &window, &MainWindow::showAgain);
     window.show();
+    instance.windowReady();
     window.saveStartupCopy();
     window.checkGameChanges();
     return application.exec();

@@ -11,6 +11,7 @@
 #include "app/nicknamecommands.h"
 #include "app/replacecommands.h"
 #include "app/settingsexport.h"
+#include "app/singleinstance.h"
 #include "app/validatecommand.h"
 #include "app/viewcommand.h"
 #include "assistant/aichatdialog.h"
@@ -238,12 +239,15 @@ void MainWindow::refreshClients()
 
 void MainWindow::showAgain()
 {
-    setWindowState((windowState() & ~Qt::WindowMinimized) | Qt::WindowActive);
-    show();
-    raise();
-    activateWindow();
+    SingleInstance::bringForward(this);
     appendLog(QStringLiteral("Tarnwick уже запущено: вікно відкрито знову."));
     logger_.logOperation("Application::SecondStart", true, "");
+}
+
+void MainWindow::reportForeignLock(const QString& host)
+{
+    appendLog(QStringLiteral("Знайдено блокування іншого комп'ютера (%1); його знято.").arg(host));
+    logger_.logOperation("Application::ForeignLock", true, host.toStdString());
 }
 
 void MainWindow::setBaseTitle(const QString& title)

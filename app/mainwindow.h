@@ -36,6 +36,8 @@ public slots:
     // Another start of Tarnwick in this folder asked for this window: restored when minimised,
     // raised and activated, and the log says so.
     void showAgain();
+    // The lock of another computer was found in this folder and taken over: the log says so.
+    void reportForeignLock(const QString& host);
     // Keeps a copy of the game's file when it changed since the newest copy, and thins out the
     // copies made so; main() runs it once the window is shown.
     void saveStartupCopy();
