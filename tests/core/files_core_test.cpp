@@ -330,8 +330,9 @@ TEST(HeldOpenFile, ABriefHoldDuringTheReplacementIsWaitedOut)
             EXPECT_EQ(readAll(target), "new");
         }
         // A temporary file that another program holds for good cannot be removed while it does.
-        if (!c.forGood || holdTarget)
+        if (!c.forGood || holdTarget) {
             EXPECT_EQ(listFolder("."), u8"AppData|налаштування.xml");
+        }
     }
 }
 
@@ -355,8 +356,9 @@ TEST(HeldOpenFile, AWriteWhileTheReplacementWaitsIsNeverOverwritten)
         bool retried = false;
         safewrite_testing::beforeNextRetry([&] {
             retried = true;
-            if (writes)
+            if (writes) {
                 EXPECT_TRUE(held.overwrite("<root>launcher's</root>"));
+            }
             held.release();
         });
         const ReplaceOutcome outcome = ConfigManager().applyConfig(chosen);
