@@ -10,6 +10,7 @@
 #include <fstream>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <random>
 #include <string>
 #include <system_error>
@@ -34,6 +35,7 @@ namespace {
 std::atomic<Fault> injectedFault{Fault::None};
 std::atomic<int> writesBeforeFault{0};
 safewrite_testing::CommitHook commitHook;
+safewrite_testing::RetryHook retryHook;
 
 void runCommitHook(const fs::path& temporary, const fs::path& target)
 {
@@ -272,22 +274,69 @@ private:
     std::size_t buffered_ = 0;
 };
 
+// What a look at the target just before a rename finds.
+enum class TargetLook
+{
+    AsExpected,
+    Changed,
+    // Another program holds it so that it cannot even be read now (only Windows has such holds).
+    HeldOpen,
+};
+
+// Whether target holds expected, or, when expected is empty, does not exist.
+TargetLook lookAtTarget(const fs::path& target, const ExpectedContent& expected)
+{
+    const fs::file_status status = fs::symlink_status(target);
+    if (!fs::exists(status))
+        return expected ? TargetLook::Changed : TargetLook::AsExpected;
+    if (!expected || !fs::is_regular_file(status))
+        return TargetLook::Changed;
+    std::error_code error;
+    const std::uintmax_t size = fs::file_size(target, error);
+    if (error || size != expected->size())
+        return TargetLook::Changed;
+    try {
+        return readFileBytes(target) == *expected ? TargetLook::AsExpected : TargetLook::Changed;
+    } catch (const fs::filesystem_error& failure) {
+        // A target that cannot be read is taken as changed, unless a hold explains it: that
+        // program may yet let go without having written anything.
+        return failure.code() == std::errc::device_or_resource_busy ? TargetLook::HeldOpen
+                                                                    : TargetLook::Changed;
+    }
+}
+
 #ifdef _WIN32
+void runRetryHook()
+{
+    if (retryHook)
+        std::exchange(retryHook, nullptr)();
+}
+
 // A virus scanner or an indexer opens a freshly written file for a moment, and a rename meanwhile
 // fails as if the file were locked for good; a few tries over about a quarter of a second let it
-// finish first. Returns the last error, ERROR_SUCCESS once the file is moved.
-DWORD moveFile(const fs::path& from, const fs::path& to, DWORD flags)
+// finish first. The program that held the file may have written it meanwhile (a launcher, an
+// editor), so lookFirst, when given, looks at the target before every try. Returns the last error,
+// ERROR_SUCCESS once the file is moved, none when lookFirst found the target changed.
+std::optional<DWORD> moveFile(const fs::path& from, const fs::path& to, DWORD flags,
+                              const std::function<TargetLook()>& lookFirst = {})
 {
     constexpr int attempts = 6;
     constexpr DWORD pauseMilliseconds = 50;
     for (int attempt = 1;; ++attempt) {
-        if (MoveFileExW(from.c_str(), to.c_str(), flags | MOVEFILE_WRITE_THROUGH))
-            return ERROR_SUCCESS;
-        const DWORD error = GetLastError();
+        const TargetLook look = lookFirst ? lookFirst() : TargetLook::AsExpected;
+        if (look == TargetLook::Changed)
+            return std::nullopt;
+        DWORD error = ERROR_SHARING_VIOLATION;
+        if (look == TargetLook::AsExpected) {
+            if (MoveFileExW(from.c_str(), to.c_str(), flags | MOVEFILE_WRITE_THROUGH))
+                return ERROR_SUCCESS;
+            error = GetLastError();
+        }
         if ((error != ERROR_SHARING_VIOLATION && error != ERROR_ACCESS_DENIED) ||
             attempt == attempts)
             return error;
         Sleep(pauseMilliseconds);
+        runRetryHook();
     }
 }
 
@@ -301,31 +350,28 @@ DWORD moveFile(const fs::path& from, const fs::path& to, DWORD flags)
 }
 #endif
 
-// Whether target holds expected, or, when expected is empty, does not exist.
-bool holdsExpected(const fs::path& target, const ExpectedContent& expected)
-{
-    if (!fs::exists(fs::symlink_status(target)))
-        return !expected;
-    // A target that cannot be read now is taken as changed: nothing is written over it.
-    return expected && fileHoldsBytes(target, *expected);
-}
-
 // Renames over the target unless expected is given and the target no longer holds it, which is
 // looked at as late as can be: after any other program's last chance to write the target that a
-// test stands in for. Returns false, the temporary file left to its owner, when the target changed.
+// test stands in for, and again before every further try. Returns false, the temporary file left
+// to its owner, when the target changed.
 bool renameOver(const fs::path& from, const fs::path& to, Fault armed,
                 const ExpectedContent* expected)
 {
     if (armed == Fault::Rename)
         fail("cannot replace file", to, EIO);
     runCommitHook(from, to);
-    if (expected && !holdsExpected(to, *expected))
-        return false;
+    const auto look = [&to, expected] {
+        return expected ? lookAtTarget(to, *expected) : TargetLook::AsExpected;
+    };
 #ifdef _WIN32
-    const DWORD error = moveFile(from, to, MOVEFILE_REPLACE_EXISTING);
-    if (error != ERROR_SUCCESS)
-        failMoving(from, to, error);
+    const std::optional<DWORD> error = moveFile(from, to, MOVEFILE_REPLACE_EXISTING, look);
+    if (!error)
+        return false;
+    if (*error != ERROR_SUCCESS)
+        failMoving(from, to, *error);
 #else
+    if (look() != TargetLook::AsExpected)
+        return false;
     if (std::rename(from.c_str(), to.c_str()) != 0)
         fail("cannot replace file", to, errno);
 #endif
@@ -357,7 +403,7 @@ bool renameWithoutReplacing(const fs::path& from, const fs::path& to, Fault arme
         fail("cannot create file", to, EIO);
     runCommitHook(from, to);
 #ifdef _WIN32
-    const DWORD error = moveFile(from, to, 0);
+    const DWORD error = *moveFile(from, to, 0);
     if (error == ERROR_SUCCESS)
         return true;
     if (error == ERROR_ALREADY_EXISTS || error == ERROR_FILE_EXISTS)
@@ -662,4 +708,9 @@ void safewrite_testing::injectFault(Fault fault, int writesBefore)
 void safewrite_testing::beforeNextCommit(CommitHook hook)
 {
     commitHook = std::move(hook);
+}
+
+void safewrite_testing::beforeNextRetry(RetryHook hook)
+{
+    retryHook = std::move(hook);
 }

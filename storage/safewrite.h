@@ -64,8 +64,10 @@ using ExpectedContent = std::optional<std::string_view>;
 // As writeFileReplacing, but only while target still holds expected (when expected is none:
 // while there is no target), so that a change another program made since target was read is
 // never lost. The target is looked at once the new bytes are complete, immediately before the
-// rename. Returns false, leaving target as it is and no temporary file, when it holds anything
-// else; throws as writeFileReplacing.
+// rename, and on Windows again before every further try of it: the program whose hold refused a
+// try may have written the file meanwhile. Returns false, leaving target as it is and no
+// temporary file, when it holds anything else; throws as writeFileReplacing (a target still held
+// so that it cannot be read after the last try fails as held open).
 bool writeFileReplacingIfUnchanged(const std::filesystem::path& target,
                                    const ExpectedContent& expected,
                                    const std::function<void(ByteSink&)>& produce);
@@ -118,4 +120,10 @@ void injectFault(Fault fault, int writesBefore = 0);
 using CommitHook = std::function<void(const std::filesystem::path& temporary,
                                       const std::filesystem::path& target)>;
 void beforeNextCommit(CommitHook hook);
+
+// Runs once, when the next rename that another program's hold refused is about to be tried again
+// (only on Windows, where such holds exist): a test stands in there for that program, which may
+// write the file before it lets go.
+using RetryHook = std::function<void()>;
+void beforeNextRetry(RetryHook hook);
 } // namespace safewrite_testing

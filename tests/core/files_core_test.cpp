@@ -163,6 +163,15 @@ public:
             CloseHandle(handle_);
         handle_ = INVALID_HANDLE_VALUE;
     }
+    // Puts bytes in place of the file's content through the hold, as the holding program would.
+    bool overwrite(const std::string& bytes)
+    {
+        DWORD written = 0;
+        return SetFilePointer(handle_, 0, nullptr, FILE_BEGIN) == 0 &&
+               WriteFile(handle_, bytes.data(), static_cast<DWORD>(bytes.size()), &written,
+                         nullptr) &&
+               written == bytes.size() && SetEndOfFile(handle_);
+    }
 
 private:
     HANDLE handle_;
@@ -321,8 +330,57 @@ TEST(HeldOpenFile, ABriefHoldDuringTheReplacementIsWaitedOut)
             EXPECT_EQ(readAll(target), "new");
         }
         // A temporary file that another program holds for good cannot be removed while it does.
-        if (!c.forGood || holdTarget)
+        if (!c.forGood || holdTarget) {
             EXPECT_EQ(listFolder("."), u8"AppData|налаштування.xml");
+        }
+    }
+}
+
+// A program that holds the game's file while the replacement waits for it (a launcher, an editor)
+// and writes it meanwhile keeps its write, and no restore point stays for a replacement that did
+// not happen; one that only holds it lets the replacement through once it lets go.
+TEST(HeldOpenFile, AWriteWhileTheReplacementWaitsIsNeverOverwritten)
+{
+    for (const bool writes : {true, false}) {
+        SCOPED_TRACE(writes ? "written while held" : "only held");
+        Sandbox sandbox;
+        const fs::path game =
+            sandbox.appData() / "Wargaming.net" / "WorldOfTanks" / "preferences.xml";
+        writeAll(game, "<root>old</root>");
+        const fs::path chosen = u8(u8"обраний.xml");
+        writeAll(chosen, kCleanPreferences);
+
+        // Reading is shared, so the file is read and kept, and only the rename waits.
+        HeldOpen held(game, FILE_SHARE_READ);
+        ASSERT_TRUE(held.holding());
+        bool retried = false;
+        safewrite_testing::beforeNextRetry([&] {
+            retried = true;
+            if (writes) {
+                EXPECT_TRUE(held.overwrite("<root>launcher's</root>"));
+            }
+            held.release();
+        });
+        const ReplaceOutcome outcome = ConfigManager().applyConfig(chosen);
+        safewrite_testing::beforeNextRetry(nullptr);
+        held.release();
+
+        EXPECT_TRUE(retried);
+        if (writes) {
+            EXPECT_FALSE(outcome.replaced);
+            EXPECT_TRUE(outcome.changedMeanwhile);
+            EXPECT_EQ(outcome.error,
+                      u8"Файл налаштувань гри змінився під час заміни (можливо, його записала "
+                      u8"гра), тому його не замінено. Спробуйте ще раз.");
+            EXPECT_EQ(readAll(game), "<root>launcher's</root>");
+            EXPECT_TRUE(outcome.restorePoint.empty());
+            EXPECT_TRUE(!fs::exists("Restored Configs") || listFolder("Restored Configs").empty());
+        } else {
+            ASSERT_TRUE(outcome.replaced) << outcome.error;
+            EXPECT_EQ(readAll(game), kCleanPreferences);
+            EXPECT_EQ(readAll(outcome.restorePoint), "<root>old</root>");
+        }
+        EXPECT_EQ(listFolder(game.parent_path()), "preferences.xml");
     }
 }
 
