@@ -122,6 +122,9 @@ void saveIntoGameFile(const CommandOutput& output, GameClient client,
     change.commandOperation = operation;
     change.fileSystemPrefix = fileSystemPrefix;
     change.unknownFailure = "Невідома помилка під час збереження змін.";
+    change.changedSettings.emplace();
+    for (const ConfigEditor::SettingChange& made : changes)
+        change.changedSettings->push_back({made.category, made.key, made.occurrence});
     change.makeBytes = [&gameFile, &changes](const std::optional<std::string>& bytes) {
         if (!bytes)
             return NewGameFileBytes{{}, "Game settings file is gone"};

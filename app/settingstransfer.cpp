@@ -100,6 +100,9 @@ TransferResult transferSettings(const CommandOutput& output, const ConfigEditor&
     change.reason = reason;
     change.fileSystemPrefix = "Помилка файлової системи при перенесенні налаштувань: ";
     change.unknownFailure = "Невідома помилка під час перенесення налаштувань.";
+    change.changedSettings.emplace();
+    for (const ChosenSetting& setting : chosen)
+        change.changedSettings->push_back({setting.category, setting.key, setting.occurrence});
     // The bytes as the door read them are checked against the comparison; only the chosen
     // elements' text changes.
     change.makeBytes = [&](const std::optional<std::string>& bytes) {

@@ -76,3 +76,18 @@ void rememberGameSettings(GameClient client)
         qWarning("rememberGameSettings: %s", error.what());
     }
 }
+
+void rememberWrittenSettings(GameClient client, const fs::path& gameFile,
+                             const std::string& written,
+                             const std::optional<std::vector<ChangedSetting>>& changed)
+{
+    try {
+        if (changed)
+            writeLastSeenChanges(gameFile, written, *changed, client);
+        else
+            writeLastSeenSettings(gameFile, written, client);
+    } catch (const std::exception& error) {
+        // A damaged record is put aside by the next count, which records the game's file then.
+        qWarning("rememberWrittenSettings: %s", error.what());
+    }
+}

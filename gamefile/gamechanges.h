@@ -1,8 +1,13 @@
 #pragma once
 
 #include "storage/gamepaths.h"
+#include "storage/lastseensettings.h"
 
 #include <QString>
+#include <filesystem>
+#include <optional>
+#include <string>
+#include <vector>
 
 class CommandOutput;
 
@@ -18,3 +23,10 @@ int countGameChanges(const CommandOutput& output);
 
 // Records client's known settings as they are now.
 void rememberGameSettings(GameClient client = chosenGameClient());
+
+// Records what Tarnwick just wrote into client's gameFile, from the bytes written: only the changed
+// settings' new values onto the record (see writeLastSeenChanges), or, without changed settings,
+// the whole file, which the player chose whole. A failure leaves the record as it was.
+void rememberWrittenSettings(GameClient client, const std::filesystem::path& gameFile,
+                             const std::string& written,
+                             const std::optional<std::vector<ChangedSetting>>& changed);

@@ -47,8 +47,8 @@ ReplaceOutcome changeGameFile(const CommandOutput& output, const GameFileChange&
     if (!gameClosedBeforeChange(output, change.commandOperation.empty() ? texts.operation
                                                                         : change.commandOperation))
         return ReplaceOutcome();
-    const ReplaceOutcome outcome = replaceGameFileWith(change.makeBytes, change.fileSystemPrefix,
-                                                       change.unknownFailure, change.client);
+    ReplaceOutcome outcome = replaceGameFileWith(change.makeBytes, change.fileSystemPrefix,
+                                                 change.unknownFailure, change.client);
     if (outcome.changedMeanwhile) {
         reportChanged(output, outcome, texts);
         return outcome;
@@ -61,7 +61,8 @@ ReplaceOutcome changeGameFile(const CommandOutput& output, const GameFileChange&
     }
     reportRestorePoint(output, outcome, change.reason);
     // Before anything else runs: the watch then finds the settings it is told of as its own.
-    rememberGameSettings(change.client);
+    rememberWrittenSettings(change.client, outcome.gameFile, outcome.written,
+                            change.changedSettings);
     output.log(texts.successText);
     if (!texts.successTitle.isEmpty())
         output.box(texts.successTitle, texts.successText, false);

@@ -1,9 +1,12 @@
 #pragma once
 
+#include "storage/lastseensettings.h"
 #include "storage/replaceoutcome.h"
 
 #include <QString>
+#include <optional>
 #include <string>
+#include <vector>
 
 class CommandOutput;
 
@@ -39,6 +42,10 @@ struct GameFileChange
     std::string commandOperation;
     // The new bytes, made from the game file's bytes as the door reads them.
     GameFileBytesMaker makeBytes;
+    // The settings the new bytes change, whose new values alone go onto the record of the settings
+    // last seen, so that what the game changed stays in the note; none: the whole file is recorded
+    // as written.
+    std::optional<std::vector<ChangedSetting>> changedSettings;
     // The file system's prefix for a failure to read or write, and the text of any other failure.
     const char* fileSystemPrefix = "Помилка файлової системи: ";
     const char* unknownFailure = "Невідома помилка.";
@@ -52,6 +59,7 @@ QString gameFileChangedTitle();
 // the new bytes are made from those bytes; they are kept as a restore point; the new bytes are
 // written only while the file still holds what was read (a restore point made for a write that
 // did not happen is removed, neither logged nor listed); the restore point is logged and its
-// reason recorded; the settings are remembered as last seen; the outcome is reported in the three
-// places, a file that changed meanwhile under gameFileChangedTitle(). Returns what was done.
+// reason recorded; the settings written are remembered as last seen (see changedSettings); the
+// outcome is reported in the three places, a file that changed meanwhile under
+// gameFileChangedTitle(). Returns what was done.
 ReplaceOutcome changeGameFile(const CommandOutput& output, const GameFileChange& change);

@@ -10,6 +10,7 @@
 #include <map>
 #include <optional>
 #include <pugixml.hpp>
+#include <set>
 #include <sstream>
 #include <stdexcept>
 #include <string>
@@ -352,15 +353,23 @@ public:
     void add(const std::string& category, const pugi::xml_node& node, const std::string& key,
              const pugi::xml_node& element)
     {
-        const std::string value = trimmedText(element);
+        add(category, key, trimmedText(element), element && element.parent() == node);
+    }
+
+    // One setting by its value; directGraphics: a graphics setting that is an element of its own
+    // rather than the activeOption of a labelled entry.
+    void add(const std::string& category, const std::string& key, const std::string& value,
+             bool directGraphics)
+    {
         if (category == soundCategory) {
             appendValue(sound_, key.c_str(), value);
         } else if (category == deviceCategory) {
             appendValue(device_, key.c_str(), value);
         } else if (category == controlCategory) {
             const std::size_t slash = key.find('/');
-            appendValue(cameraOf(key.substr(0, slash)), key.c_str() + slash + 1, value);
-        } else if (element && element.parent() == node) {
+            if (slash != std::string::npos)
+                appendValue(cameraOf(key.substr(0, slash)), key.c_str() + slash + 1, value);
+        } else if (directGraphics) {
             appendValue(graphics_, key.c_str(), value);
         } else {
             // The activeOption of a labelled entry, which the entry may lack.
@@ -459,6 +468,14 @@ ConfigEditor::ReadSettings readKnownSettings(const pugi::xml_node& root)
     return result;
 }
 
+std::string serialised(pugi::xml_document& document)
+{
+    std::ostringstream bytes;
+    pugi::xml_writer_stream writer(bytes);
+    saveGameXml(document, writer);
+    return bytes.str();
+}
+
 // The export of the known settings under sourceRoot.
 std::string knownSettingsDocument(const pugi::xml_node& sourceRoot)
 {
@@ -469,11 +486,30 @@ std::string knownSettingsDocument(const pugi::xml_node& sourceRoot)
             visitCategory(category, node, [&](std::string&& key, const pugi::xml_node& element) {
                 shape.add(category, node, key, element);
             });
+    return serialised(exported);
+}
 
-    std::ostringstream bytes;
-    pugi::xml_writer_stream writer(bytes);
-    saveGameXml(exported, writer);
-    return bytes.str();
+// The export of settings as the reader would read them from a file.
+std::string knownSettingsDocument(const FilteredSettings& settings)
+{
+    pugi::xml_document exported;
+    KnownSettingsShape shape(exported);
+    for (const char* category : allCategories) {
+        const auto pairs = settings.find(category);
+        if (pairs == settings.end())
+            continue;
+        // The reader gives each direct graphics key once, before any labelled entry.
+        const bool graphics = pairs->first == graphicsCategory;
+        bool entries = false;
+        std::set<std::string_view> direct;
+        for (const auto& [key, value] : pairs->second) {
+            const bool isDirect =
+                graphics && !entries && isKnown(graphicsKeys, key) && direct.insert(key).second;
+            entries = entries || (graphics && !isDirect);
+            shape.add(category, key, value, isDirect);
+        }
+    }
+    return serialised(exported);
 }
 
 } // namespace
@@ -517,6 +553,11 @@ std::string ConfigEditor::exportKnownSettings(const fs::path& configPath,
 {
     pugi::xml_document source;
     return knownSettingsDocument(loadSettingsRoot(source, bytes, configPath));
+}
+
+std::string ConfigEditor::exportSettings(const FilteredSettings& settings) const
+{
+    return knownSettingsDocument(settings);
 }
 
 void ConfigEditor::saveFilteredSettings(const fs::path& configPath,

@@ -48,6 +48,12 @@ public:
     std::string exportKnownSettings(const std::filesystem::path& configPath,
                                     const std::string& bytes) const;
 
+    // The export's bytes for settings as getFilteredSettings reads them: a file holding these
+    // settings exports as the same bytes. A graphics setting named like a graphics element of its
+    // own is taken for that element when it comes before any labelled entry, as the reader gives
+    // them; either way it reads back as the same setting.
+    std::string exportSettings(const FilteredSettings& settings) const;
+
     // Writes each value into the element it was read from and saves the file through a
     // temporary file, so a failed save leaves the old file as it was. Settings that cannot be
     // placed are reported on std::cerr and skipped. Throws std::runtime_error when the file

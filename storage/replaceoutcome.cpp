@@ -7,6 +7,7 @@
 #include <stdexcept>
 #include <string>
 #include <system_error>
+#include <utility>
 
 namespace fs = std::filesystem;
 
@@ -61,7 +62,7 @@ ReplaceOutcome replaceGameFileWith(const GameFileBytesMaker& makeBytes,
     try {
         outcome.gameFile = gamePreferencesPath(client);
         const std::optional<std::string> former = readGameFileBeforeReplacing(outcome.gameFile);
-        const NewGameFileBytes made = madeBytes(makeBytes, former, fileSystemPrefix);
+        NewGameFileBytes made = madeBytes(makeBytes, former, fileSystemPrefix);
         if (!made.refusal.empty()) {
             outcome.changedMeanwhile = true;
             outcome.refusal = made.refusal;
@@ -75,7 +76,9 @@ ReplaceOutcome replaceGameFileWith(const GameFileBytesMaker& makeBytes,
         const ExpectedContent expected =
             former ? ExpectedContent(std::string_view(*former)) : std::nullopt;
         outcome.replaced = writeIntoPlace(outcome.gameFile, expected, made.bytes, fileSystemPrefix);
-        if (!outcome.replaced) {
+        if (outcome.replaced) {
+            outcome.written = std::move(made.bytes);
+        } else {
             outcome.changedMeanwhile = true;
             outcome.error = kGameFileChangedMeanwhile;
         }

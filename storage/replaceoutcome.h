@@ -18,6 +18,8 @@ struct ReplaceOutcome
     std::filesystem::path restorePoint;
     // Whether gameFile now holds the new bytes.
     bool replaced = false;
+    // The new bytes, once replaced: what the game's file holds without reading it again.
+    std::string written;
     // Whether nothing was written because the game's file was no longer what the command saw:
     // another program (the game itself as it exits) wrote it after it was read, or the command
     // found it changed since the player chose (refusal says why). error then says so.

@@ -151,8 +151,11 @@ std::vector<BackupCopy> listBackupCopies(const fs::path& folder)
     return copies;
 }
 
-fs::path storeInBackupFolder(const std::string& bytes, const std::string& suffix, bool* created,
-                             GameClient client)
+namespace {
+
+// As storeInBackupFolder; reuse: a file of this second's names with these bytes is the copy.
+fs::path storeCopy(const std::string& bytes, const std::string& suffix, bool reuse, bool* created,
+                   GameClient client)
 {
     bool reused = false;
     const fs::path folder = backupFolder();
@@ -161,11 +164,11 @@ fs::path storeInBackupFolder(const std::string& bytes, const std::string& suffix
     try {
         if (!fs::exists(folder))
             createdFolder = fs::create_directories(folder);
-        // A file there with these very bytes already is the copy.
+        // Reused, a file there with these very bytes already is the copy.
         fs::path copy = writeNewNumberedFile(
             folder, std::string(gameClientInfo(client).copyPrefix) + "_" + stamp + suffix, ".xml",
-            bytes, [&bytes, &reused](const fs::path& taken) {
-                return reused = fileHoldsBytes(taken, bytes);
+            bytes, [&bytes, &reused, reuse](const fs::path& taken) {
+                return reused = reuse && fileHoldsBytes(taken, bytes);
             });
         if (created)
             *created = !reused;
@@ -177,6 +180,14 @@ fs::path storeInBackupFolder(const std::string& bytes, const std::string& suffix
         }
         throw;
     }
+}
+
+} // namespace
+
+fs::path storeInBackupFolder(const std::string& bytes, const std::string& suffix, bool* created,
+                             GameClient client)
+{
+    return storeCopy(bytes, suffix, true, created, client);
 }
 
 std::optional<std::string> readGameFileBeforeReplacing(const fs::path& gameFile)
@@ -198,8 +209,10 @@ fs::path keepRestorePoint(const std::optional<std::string>& gameBytes, bool* cre
     if (created)
         *created = false;
     try {
+        // Every write has a restore point of its own, listed with its own reason, also when an
+        // earlier one of this second holds the same bytes.
         if (gameBytes)
-            kept = storeInBackupFolder(*gameBytes, {}, created, client);
+            kept = storeCopy(*gameBytes, {}, false, created, client);
     } catch (const std::exception& error) {
         throw std::runtime_error(restorePointFailure + std::string(error.what()));
     }

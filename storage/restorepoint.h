@@ -71,10 +71,11 @@ bool isCopyOf(const BackupCopy& copy, GameClient client);
 std::optional<std::string> readGameFileBeforeReplacing(const std::filesystem::path& gameFile);
 
 // Keeps the game file's bytes in the backup folder, as storeInBackupFolder does, before something
-// replaces the file, so that the replacement can be undone by restoring that copy. Returns the
-// copy's path, or an empty path when there were no bytes to keep. Throws std::runtime_error with
-// a Ukrainian message, and then leaves the backup folder as it was. created as storeInBackupFolder
-// sets it; the copy is named after client.
+// replaces the file, so that the replacement can be undone by restoring that copy: always in a new
+// file, also when another of this second already holds the same bytes (each restore point is
+// listed with its own reason). Returns the copy's path, or an empty path when there were no bytes
+// to keep. Throws std::runtime_error with a Ukrainian message, and then leaves the backup folder
+// as it was. created as storeInBackupFolder sets it; the copy is named after client.
 std::filesystem::path keepRestorePoint(const std::optional<std::string>& gameBytes,
                                        bool* created = nullptr,
                                        GameClient client = chosenGameClient());

@@ -13,6 +13,7 @@
 #include <QFile>
 #include <QFileDialog>
 #include <QFileInfo>
+#include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPushButton>
@@ -499,11 +500,19 @@ void EditCommandTest::edit_gameOwnFile()
     QVERIFY2(copies.first().startsWith(QFileInfo(fileName).completeBaseName() + "_20"),
              qPrintable(copies.first()));
     QCOMPARE(readBytes(QStringLiteral("Restored Configs/") + copies.first()), gameMeanwhile);
-    if (fileName != "preferences.xml") {
+    // The player's value is recorded as seen. The music volume the game wrote while the editor
+    // was open stays the game's change, still to be shown, where a record was there to keep the
+    // earlier one; the common test's had none, so its file is recorded as written.
+    const bool worldOfTanksFile = fileName == "preferences.xml";
+    if (!worldOfTanksFile)
         QCOMPARE(readBytes(mainPath), worldOfTanks);
-        QVERIFY(readBytes(QStringLiteral("User Data/last_seen_settings_ct.xml"))
-                    .contains("<masterVolume>0.25</masterVolume>"));
-    }
+    const QByteArray record =
+        readBytes(worldOfTanksFile ? QStringLiteral("User Data/last_seen_settings.xml")
+                                   : QStringLiteral("User Data/last_seen_settings_ct.xml"));
+    QVERIFY2(record.contains("<masterVolume>0.25</masterVolume>"), record.constData());
+    QVERIFY2(record.contains(worldOfTanksFile ? "<volume_music>0.3</volume_music>"
+                                              : "<volume_music>0.9</volume_music>"),
+             record.constData());
     const QByteArray index = readBytes(QStringLiteral("User Data/backups.json"));
     QVERIFY2(index.contains(copies.first().toUtf8() + "\": \"" +
                             QStringLiteral("Перед редагуванням").toUtf8() + "\""),
@@ -514,10 +523,13 @@ void EditCommandTest::edit_gameOwnFile()
         QStringList({"Спроба редагування файлу: " + name, "Збереження змін після редагування...",
                      "Автоматична резервна копія перед заміною: " + copies.first(),
                      "Зміни у файлі '" + name + "' успішно збережено."}));
-    // The watch sees the write as Tarnwick's own.
-    QTest::qWait(1500);
-    QCOMPARE(commandLogLines(window).size(), 4);
-    QVERIFY(window.findChild<QWidget*>(QStringLiteral("gameChangesNote"))->isHidden());
+    // Only the game's own change counts; the common test's file is not World of Tanks'.
+    window.checkGameChanges();
+    auto* note = window.findChild<QWidget*>(QStringLiteral("gameChangesNote"));
+    QCOMPARE(note->isHidden(), !worldOfTanksFile);
+    if (worldOfTanksFile)
+        QVERIFY2(note->findChild<QLabel*>()->text().endsWith(QStringLiteral(": 1.")),
+                 qPrintable(note->findChild<QLabel*>()->text()));
 }
 
 QTEST_MAIN(EditCommandTest)

@@ -408,6 +408,8 @@ private:
         // another program wrote the file first.
         int gameFileCommits = 0;
         bool written = false;
+        // What the write replaced, which its one new restore point holds; none without a file.
+        std::optional<QByteArray> replaced;
         bool copyAtStart = false;
         // Whether the command said it changed the game's file, where it says so.
         std::optional<bool> said;
@@ -437,9 +439,11 @@ private:
     QStringList guardBoxes(bool runningAtStart, const CommandRun& command) const;
     // The game's file as the door read it: before another program got in, if one did.
     std::optional<QByteArray> fileTheDoorRead() const;
-    // The door goes on to write bytes; it writes them unless another program got in first.
+    // The door goes on to write bytes; it writes them unless another program got in first. It
+    // records the values of changedKeys as last seen, or of the whole file when none are given.
     void doorWrites(const CommandRun& command, Expected& expected, const QByteArray& bytes,
-                    const QString& successBox);
+                    const QString& successBox,
+                    const std::optional<QStringList>& changedKeys = std::nullopt);
     Expected apply();
     Expected restore(bool fromList);
     Expected transfer();
@@ -465,12 +469,10 @@ private:
     bool raceHappened_ = false;
     std::optional<QByteArray> fileBeforeRace_;
 
-    // What the safe write saw: the game's file written while the game ran, the commits of it in
-    // this step with the state each would replace, and each state that Tarnwick replaced.
+    // What the safe write saw: the game's file written while the game ran, and the commits of it
+    // in this step.
     QStringList writesWhileRunning_;
     int gameFileCommits_ = 0;
-    QList<QByteArray> statesAtCommit_;
-    QList<QByteArray> replacedStates_;
     QMap<QString, QByteArray> copiesBefore_;
 };
 
@@ -522,8 +524,6 @@ void Order::watchCommits()
                 ++gameFileCommits_;
                 if (model_.gameRunning)
                     writesWhileRunning_ << path;
-                if (QFile::exists(path))
-                    statesAtCommit_ << readBytes(path);
             }
             watchCommits();
         });
@@ -666,7 +666,7 @@ std::optional<QByteArray> Order::fileTheDoorRead() const
 }
 
 void Order::doorWrites(const CommandRun& command, Expected& expected, const QByteArray& bytes,
-                       const QString& successBox)
+                       const QString& successBox, const std::optional<QStringList>& changedKeys)
 {
     expected.gameFileCommits = 1;
     if (command.raced && !raceHappened_)
@@ -675,11 +675,16 @@ void Order::doorWrites(const CommandRun& command, Expected& expected, const QByt
         expected.boxes << changedBox;
         return;
     }
-    // Whatever it replaced is kept, and what it wrote is remembered.
-    if (model_.file)
-        replacedStates_ << *model_.file;
+    // Whatever it replaced is kept, and what it wrote is remembered: a whole file as the player
+    // chose it, changed settings onto what was seen of the others.
+    expected.replaced = model_.file;
     model_.file = bytes;
-    model_.lastSeen = volumesIn(bytes);
+    if (!changedKeys || !model_.lastSeen) {
+        model_.lastSeen = volumesIn(bytes);
+    } else {
+        for (const QString& key : *changedKeys)
+            model_.lastSeen->insert(key, volumesIn(bytes).value(key));
+    }
     expected.written = true;
     if (!successBox.isEmpty())
         expected.boxes << successBox;
@@ -798,7 +803,11 @@ Order::Expected Order::transfer()
         }
         bytes = withValue(bytes, setting.key, values[setting.key]);
     }
-    doorWrites(command, expected, bytes, QStringLiteral("information|Налаштування перенесено"));
+    QStringList takenKeys;
+    for (const VariedSetting& setting : taken)
+        takenKeys << setting.key;
+    doorWrites(command, expected, bytes, QStringLiteral("information|Налаштування перенесено"),
+               takenKeys);
     return expected;
 }
 
@@ -823,7 +832,7 @@ Order::Expected Order::editGameFile()
     // Only the edited value goes onto the file as the door reads it.
     if (!runningAtStart || command.waits)
         doorWrites(command, expected, withValue(*fileTheDoorRead(), setting.key, command.editValue),
-                   QStringLiteral("information|Редагування"));
+                   QStringLiteral("information|Редагування"), QStringList{setting.key});
     return expected;
 }
 
@@ -841,7 +850,6 @@ QString Order::step()
 {
     logLines_.clear();
     gameFileCommits_ = 0;
-    statesAtCommit_.clear();
     copiesBefore_ = filesIn(restoredConfigs());
     Expected expected;
     switch (chooseStep()) {
@@ -920,9 +928,6 @@ QString Order::check(const Expected& expected)
         problems << QStringLiteral("Tarnwick went to write the game's file %1 times, expected %2")
                         .arg(gameFileCommits_)
                         .arg(expected.gameFileCommits);
-    // A state at a commit that was refused was not replaced.
-    if (expected.written)
-        replacedStates_ << statesAtCommit_;
     const QString game = env_.gamePreferencesPath();
     if (QFile::exists(game) != model_.file.has_value())
         problems << (model_.file ? QStringLiteral("the game's file is gone")
@@ -933,16 +938,9 @@ QString Order::check(const Expected& expected)
                         QString::fromLatin1(*model_.file);
 
     const QMap<QString, QByteArray> copies = filesIn(restoredConfigs());
-    const QList<QByteArray> kept = copies.values();
-    const auto lost =
-        std::find_if(replacedStates_.cbegin(), replacedStates_.cend(),
-                     [&kept](const QByteArray& state) { return !kept.contains(state); });
-    if (lost != replacedStates_.cend())
-        problems << QStringLiteral(
-                        "no file in Restored Configs holds a state Tarnwick replaced:\n") +
-                        QString::fromLatin1(*lost);
-    // A restore point stays only for a write that happened; copies at start come and go only in
-    // their own step.
+    // A write adds exactly one restore point of its own, holding exactly what it replaced (none
+    // when there was no file); only the copy at start adds another, and copies at start come and
+    // go only in their own step.
     QStringList added;
     QStringList removed;
     for (auto it = copies.cbegin(); it != copies.cend(); ++it)
@@ -951,19 +949,26 @@ QString Order::check(const Expected& expected)
     for (auto it = copiesBefore_.cbegin(); it != copiesBefore_.cend(); ++it)
         if (!copies.contains(it.key()))
             removed << it.key();
-    const bool addedRightly = added.size() <= (expected.copyAtStart || expected.written ? 1 : 0) &&
-                              std::all_of(added.cbegin(), added.cend(), [&](const QString& name) {
-                                  return isStartupCopy(name) == expected.copyAtStart;
-                              });
-    if (!addedRightly)
+    bool addedRightly = added.isEmpty();
+    if (expected.written && expected.replaced)
+        addedRightly = added.size() == 1 && !isStartupCopy(added.first()) &&
+                       copies.value(added.first()) == *expected.replaced;
+    else if (expected.copyAtStart)
+        addedRightly =
+            added.size() <= 1 && std::all_of(added.cbegin(), added.cend(), isStartupCopy);
+    if (!addedRightly) {
         problems << QStringLiteral("copies appeared: ") + added.join(QStringLiteral(", "));
+        if (expected.written && expected.replaced)
+            problems << QStringLiteral("expected one restore point holding:\n") +
+                            QString::fromLatin1(*expected.replaced);
+    }
     const bool removedRightly =
         std::all_of(removed.cbegin(), removed.cend(), [&](const QString& name) {
             return expected.copyAtStart && isStartupCopy(name);
         });
     if (!removedRightly)
         problems << QStringLiteral("copies went: ") + removed.join(QStringLiteral(", "));
-    if (expected.copyAtStart && model_.file && !kept.contains(*model_.file))
+    if (expected.copyAtStart && model_.file && !copies.values().contains(*model_.file))
         problems << QStringLiteral("no copy holds the game's file after the copy at start");
 
     problems << expected.problems;

@@ -47,6 +47,8 @@ private slots:
     void save_valueKeepsItsPlace();
     void save_keepsOtherTextsAsWritten();
     void export_givesTheGameItsOwnBytes();
+    void export_ofSettingsIsTheFilesExport_data();
+    void export_ofSettingsIsTheFilesExport();
     void change_touchesOnlyTheChangedTexts_data();
     void change_touchesOnlyTheChangedTexts();
     void change_refusesWhatItCannotPlace_data();
@@ -870,6 +872,40 @@ void ConfigEditorTest::export_givesTheGameItsOwnBytes()
     QVERIFY2(bytes.contains("<activeOption>" + asTheGameWrites(QStringLiteral("Олег")) +
                             "</activeOption>"),
              exported.c_str());
+}
+
+void ConfigEditorTest::export_ofSettingsIsTheFilesExport_data()
+{
+    QTest::addColumn<QByteArray>("bytes");
+    const QDir data(testDataPath(QString()));
+    for (const QString& file : data.entryList({QStringLiteral("*.xml")}, QDir::Files, QDir::Name))
+        QTest::newRow(qPrintable(file)) << readBytes(data.filePath(file));
+    QTest::newRow("empty values, an entry without its option")
+        << QByteArray("<root><graphicsPreferences><colorGradingStrength/><entry><label>SHADOWS"
+                      "</label></entry><entry><label>AA</label><activeOption> </activeOption>"
+                      "</entry></graphicsPreferences><devicePreferences><gamma></gamma>"
+                      "</devicePreferences></root>");
+    QTest::newRow("a mode again after another")
+        << QByteArray("<root><scriptsPreferences><controlMode><arcadeMode><camera><sensitivity>1"
+                      "</sensitivity></camera></arcadeMode><sniperMode><camera><horzInvert>true"
+                      "</horzInvert></camera></sniperMode><arcadeMode><camera><sensitivity>2"
+                      "</sensitivity></camera></arcadeMode></controlMode></scriptsPreferences>"
+                      "</root>");
+}
+
+// The record of the settings last seen is written from settings alone, in the export's form.
+void ConfigEditorTest::export_ofSettingsIsTheFilesExport()
+{
+    QFETCH(QByteArray, bytes);
+    const fs::path name = "preferences.xml";
+    const ConfigEditor editor;
+
+    const std::string fromFile = editor.exportKnownSettings(name, bytes.toStdString());
+    const FilteredSettings settings = editor.readSettings(name, bytes.toStdString()).settings;
+    QVERIFY(!settings.empty());
+
+    QCOMPARE(QByteArray::fromStdString(editor.exportSettings(settings)),
+             QByteArray::fromStdString(fromFile));
 }
 
 using Changes = std::vector<ConfigEditor::SettingChange>;

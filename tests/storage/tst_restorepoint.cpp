@@ -239,26 +239,25 @@ void RestorePointTest::takenName_data()
     // bytes "same" are the game file's and "dir" makes a folder.
     QTest::addColumn<QStringList>("present");
     QTest::addColumn<QString>("expected"); // the restore point's suffix; "error": none is free
-    QTest::addColumn<bool>("reused");      // the expected file was there with the same bytes
 
-    QTest::newRow("free") << QStringList() << "" << false;
-    QTest::newRow("same bytes already there") << QStringList{"=same"} << "" << true;
-    QTest::newRow("other bytes: the next number") << QStringList{"=other"} << "_02" << false;
-    QTest::newRow("a folder of that name") << QStringList{"=dir"} << "_02" << false;
-    QTest::newRow("numbers taken in turn") << QStringList{"=other", "_02=other"} << "_03" << false;
+    QTest::newRow("free") << QStringList() << "";
+    // A restore point of its own, with its own reason in the list.
+    QTest::newRow("same bytes already there") << QStringList{"=same"} << "_02";
+    QTest::newRow("other bytes: the next number") << QStringList{"=other"} << "_02";
+    QTest::newRow("a folder of that name") << QStringList{"=dir"} << "_02";
+    QTest::newRow("numbers taken in turn") << QStringList{"=other", "_02=other"} << "_03";
     QTest::newRow("a numbered one with the same bytes")
-        << QStringList{"=other", "_02=same"} << "_02" << true;
+        << QStringList{"=other", "_02=same"} << "_03";
     QStringList all{"=other"};
     for (int number = 2; number <= 99; ++number)
         all << QStringLiteral("_%1=other").arg(number, 2, 10, QLatin1Char('0'));
-    QTest::newRow("every name of the second taken") << all << "error" << false;
+    QTest::newRow("every name of the second taken") << all << "error";
 }
 
 void RestorePointTest::takenName()
 {
     QFETCH(QStringList, present);
     QFETCH(QString, expected);
-    QFETCH(bool, reused);
     TestEnvironment env;
     const QString game = env.writeGameFile(oldGameBytes);
     const QDateTime old = QDateTime::fromString(QStringLiteral("2001-02-03T04:05:06"), Qt::ISODate);
@@ -321,7 +320,7 @@ void RestorePointTest::takenName()
         QCOMPARE(text(made),
                  QDir::toNativeSeparators(restoredConfigs() + QLatin1Char('/') + nameOf(expected)));
         QCOMPARE(readBytes(text(made)), oldGameBytes);
-        QCOMPARE(folderEntries(restoredConfigs()).size(), present.size() + (reused ? 0 : 1));
+        QCOMPARE(folderEntries(restoredConfigs()).size(), present.size() + 1);
         // A numbered name sorts after this second's own name and before the next second's.
         const QString format = QStringLiteral("yyyy_MM_dd_HHmmss");
         const QString nextSecond =
@@ -348,7 +347,7 @@ void RestorePointTest::nameTakenJustBeforeCommit_data()
 
 // Another program (a second Tarnwick, a sync tool) creates the chosen name after it was found
 // free and before the copy gets it: its file survives and the copy takes the next number, unless
-// that file already holds the same bytes and so is the copy.
+// that file already holds the same bytes and so is the backup; a restore point is always its own.
 void RestorePointTest::nameTakenJustBeforeCommit()
 {
     QFETCH(QString, command);
@@ -386,7 +385,7 @@ void RestorePointTest::nameTakenJustBeforeCommit()
              qPrintable(takenName));
     QCOMPARE(readBytes(taken), theirs);
     QCOMPARE(readBytes(text(made)), newConfig);
-    if (appears == QLatin1String("same")) {
+    if (appears == QLatin1String("same") && command == QLatin1String("backup")) {
         QCOMPARE(QFileInfo(text(made)).fileName(), takenName);
         QCOMPARE(folderEntries(restoredConfigs()), QStringList{takenName});
     } else {
