@@ -513,6 +513,8 @@ void EditCommandTest::edit_gameOwnFile()
     QVERIFY2(record.contains(worldOfTanksFile ? "<volume_music>0.3</volume_music>"
                                               : "<volume_music>0.9</volume_music>"),
              record.constData());
+    QVERIFY2(record.contains(worldOfTanksFile ? "<gamma>1.00</gamma>" : "<gamma>1.200000</gamma>"),
+             record.constData());
     const QByteArray index = readBytes(QStringLiteral("User Data/backups.json"));
     QVERIFY2(index.contains(copies.first().toUtf8() + "\": \"" +
                             QStringLiteral("Перед редагуванням").toUtf8() + "\""),
@@ -523,12 +525,13 @@ void EditCommandTest::edit_gameOwnFile()
         QStringList({"Спроба редагування файлу: " + name, "Збереження змін після редагування...",
                      "Автоматична резервна копія перед заміною: " + copies.first(),
                      "Зміни у файлі '" + name + "' успішно збережено."}));
-    // Only the game's own change counts; the common test's file is not World of Tanks'.
+    // Only the game's own changes count (the music volume and the gamma it wrote; the gamma the
+    // player typed the same way is none of theirs); the common test's file is not World of Tanks'.
     window.checkGameChanges();
     auto* note = window.findChild<QWidget*>(QStringLiteral("gameChangesNote"));
     QCOMPARE(note->isHidden(), !worldOfTanksFile);
     if (worldOfTanksFile)
-        QVERIFY2(note->findChild<QLabel*>()->text().endsWith(QStringLiteral(": 1.")),
+        QVERIFY2(note->findChild<QLabel*>()->text().endsWith(QStringLiteral(": 2.")),
                  qPrintable(note->findChild<QLabel*>()->text()));
 }
 
