@@ -244,6 +244,9 @@ bool SingleInstance::listen(bool takeOverName)
     server_ = new QLocalServer(this);
     // Only this user's programs may ask.
     server_->setSocketOptions(QLocalServer::UserAccessOption);
+    // Connected before listening: on Windows a request that arrives while listen() sets up the
+    // pipes is announced from inside listen(), and would wait unseen.
+    connect(server_, &QLocalServer::newConnection, this, &SingleInstance::takeConnections);
     const QString name = serverName(folder_);
     if (!server_->listen(name)) {
         // A crash leaves its socket file behind on Unix.
@@ -255,18 +258,19 @@ bool SingleInstance::listen(bool takeOverName)
             return false;
         }
     }
-    connect(server_, &QLocalServer::newConnection, this, [this] {
-        while (QLocalSocket* socket = server_->nextPendingConnection()) {
-            connect(socket, &QLocalSocket::disconnected, socket, &QObject::deleteLater);
-            connect(socket, &QLocalSocket::readyRead, this, [this, socket] { answer(socket); });
-            QTimer::singleShot(kConnectionLifeMs, socket,
-                               [socket] { socket->disconnectFromServer(); });
-            // Sent before the connection was taken from the server.
-            if (socket->canReadLine())
-                answer(socket);
-        }
-    });
     return true;
+}
+
+void SingleInstance::takeConnections()
+{
+    while (QLocalSocket* socket = server_->nextPendingConnection()) {
+        connect(socket, &QLocalSocket::disconnected, socket, &QObject::deleteLater);
+        connect(socket, &QLocalSocket::readyRead, this, [this, socket] { answer(socket); });
+        QTimer::singleShot(kConnectionLifeMs, socket, [socket] { socket->disconnectFromServer(); });
+        // Sent before the connection was taken from the server.
+        if (socket->canReadLine())
+            answer(socket);
+    }
 }
 
 void SingleInstance::answer(QLocalSocket* socket)

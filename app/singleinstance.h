@@ -91,6 +91,7 @@ private:
     bool holderRunsHere() const;
     Start startWithoutLock(const QDeadlineTimer& deadline);
     bool listen(bool takeOverName);
+    void takeConnections();
     void answer(QLocalSocket* socket);
     Answer askToShow(const QDeadlineTimer& deadline, bool whileHolderRuns) const;
 
