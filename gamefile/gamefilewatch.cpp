@@ -14,12 +14,6 @@
 
 namespace fs = std::filesystem;
 
-namespace {
-
-gamefilewatch_testing::NextChange nextChangeStandIn;
-
-} // namespace
-
 GameFileWatch::GameFileWatch(const fs::path& gameFile, std::vector<fs::path> companions,
                              QObject* parent)
     : QObject(parent), gameFile_(gameFile), companions_(std::move(companions))
@@ -28,25 +22,25 @@ GameFileWatch::GameFileWatch(const fs::path& gameFile, std::vector<fs::path> com
     settleTimer_.setInterval(1000);
     connect(&settleTimer_, &QTimer::timeout, this, &GameFileWatch::settle);
     lastRead_ = readNow();
-    lastPresence_ = presenceNow();
     const auto restart = [this] {
         watch();
         settleTimer_.start();
     };
     connect(&watcher_, &QFileSystemWatcher::fileChanged, this,
             [this, restart](const QString& path) {
-                if (path == QString::fromStdString(pathToUtf8(gameFile_)))
+                if (path == QString::fromStdString(pathToUtf8(gameFile_))) {
                     restart();
-                else
-                    watch();
-                reportPresence();
+                    return;
+                }
+                watch();
+                emit folderChanged();
             });
     connect(&watcher_, &QFileSystemWatcher::directoryChanged, this, [this, restart] {
         restart();
-        reportPresence();
+        emit folderChanged();
     });
 #ifdef Q_OS_WIN
-    lastLook_ = lookNow();
+    watchBelowAppData();
 #endif
     watch();
 }
@@ -54,8 +48,9 @@ GameFileWatch::GameFileWatch(const fs::path& gameFile, std::vector<fs::path> com
 GameFileWatch::~GameFileWatch()
 {
 #ifdef Q_OS_WIN
-    closeNotification(appData_);
-    closeNotification(gameFolder_);
+    if (changes_)
+        FindCloseChangeNotification(changes_);
+    watchGameFolder(false);
 #endif
 }
 
@@ -76,87 +71,64 @@ GameFileWatch::Look GameFileWatch::lookNow() const
     return look;
 }
 
-bool GameFileWatch::openNotification(Notification& notification, const fs::path& folder,
-                                     bool subtree, unsigned long filter,
-                                     void (GameFileWatch::*onChange)())
-{
-    if (notification.handle)
-        return true;
-    const HANDLE handle = FindFirstChangeNotificationW(folder.c_str(), subtree, filter);
-    if (handle == INVALID_HANDLE_VALUE)
-        return false;
-    notification.handle = handle;
-    notification.notifier = new QWinEventNotifier(handle, this);
-    connect(notification.notifier, &QWinEventNotifier::activated, this,
-            [this, &notification, onChange] {
-                const bool waitsAgain = nextChangeStandIn
-                                            ? nextChangeStandIn(notification.handle)
-                                            : FindNextChangeNotification(notification.handle);
-                // One that cannot wait for the next change (its folder was on a share that went
-                // away) stays signalled and would wake this at once, again and again: it is
-                // closed, and the watch below opens what can be opened anew.
-                if (!waitsAgain) {
-                    qWarning("GameFileWatch: a change notification failed (%lu); watching anew",
-                             GetLastError());
-                    closeNotification(notification);
-                }
-                (this->*onChange)();
-            });
-    return true;
-}
-
-void GameFileWatch::closeNotification(Notification& notification)
-{
-    if (notification.notifier) {
-        // The notifier stops waiting before the handle it waits on is closed.
-        notification.notifier->setEnabled(false);
-        notification.notifier->deleteLater();
-    }
-    if (notification.handle)
-        FindCloseChangeNotification(notification.handle);
-    notification = Notification{};
-}
-
 void GameFileWatch::watchBelowAppData()
 {
     // preferences.xml, WorldOfTanks, Wargaming.net, the folder of APPDATA.
     const fs::path top = gameFile_.parent_path().parent_path().parent_path();
-    if (!openNotification(appData_, top, true,
-                          FILE_NOTIFY_CHANGE_FILE_NAME | FILE_NOTIFY_CHANGE_DIR_NAME |
-                              FILE_NOTIFY_CHANGE_SIZE | FILE_NOTIFY_CHANGE_LAST_WRITE,
-                          &GameFileWatch::onAppDataChange))
+    const HANDLE handle =
+        FindFirstChangeNotificationW(top.c_str(), TRUE,
+                                     FILE_NOTIFY_CHANGE_FILE_NAME | FILE_NOTIFY_CHANGE_DIR_NAME |
+                                         FILE_NOTIFY_CHANGE_SIZE | FILE_NOTIFY_CHANGE_LAST_WRITE);
+    if (handle == INVALID_HANDLE_VALUE) {
         qWarning("GameFileWatch: no change notification for the folder of APPDATA (%lu)",
                  GetLastError());
-}
-
-void GameFileWatch::onAppDataChange()
-{
-    watch();
-    reportPresence();
-    // Other programs keep writing below APPDATA; only the game's file wakes the timer, and while
-    // it is missing any change does: Wine starts watching a new folder only after it was made, so
-    // the file made in it right after may go unreported and is looked for then.
-    const Look look = lookNow();
-    if (look != lastLook_ || !look.exists) {
-        lastLook_ = look;
-        settleTimer_.start();
+        return;
     }
+    changes_ = handle;
+    lastLook_ = lookNow();
+    auto* notifier = new QWinEventNotifier(handle, this);
+    connect(notifier, &QWinEventNotifier::activated, this, [this] {
+        FindNextChangeNotification(changes_);
+        watch();
+        emit folderChanged();
+        // Other programs keep writing below APPDATA; only the game's file wakes the timer, and
+        // while it is missing any change does: Wine starts watching a new folder only after it
+        // was made, so the file made in it right after may go unreported and is looked for then.
+        const Look look = lookNow();
+        if (look != lastLook_ || !look.exists) {
+            lastLook_ = look;
+            settleTimer_.start();
+        }
+    });
 }
 
 void GameFileWatch::watchGameFolder(bool wanted)
 {
     if (!wanted) {
-        closeNotification(gameFolder_);
+        // Also from within its own signal.
+        if (folderNotifier_) {
+            folderNotifier_->setEnabled(false);
+            folderNotifier_->deleteLater();
+        }
+        folderNotifier_ = nullptr;
+        if (folderChanges_)
+            FindCloseChangeNotification(folderChanges_);
+        folderChanges_ = nullptr;
         return;
     }
-    openNotification(gameFolder_, gameFile_.parent_path(), false, FILE_NOTIFY_CHANGE_FILE_NAME,
-                     &GameFileWatch::onGameFolderChange);
-}
-
-void GameFileWatch::onGameFolderChange()
-{
-    watch();
-    reportPresence();
+    if (folderChanges_)
+        return;
+    const HANDLE handle = FindFirstChangeNotificationW(gameFile_.parent_path().c_str(), FALSE,
+                                                       FILE_NOTIFY_CHANGE_FILE_NAME);
+    if (handle == INVALID_HANDLE_VALUE)
+        return;
+    folderChanges_ = handle;
+    folderNotifier_ = new QWinEventNotifier(handle, this);
+    connect(folderNotifier_, &QWinEventNotifier::activated, this, [this] {
+        FindNextChangeNotification(folderChanges_);
+        watch();
+        emit folderChanged();
+    });
 }
 #endif
 
@@ -202,8 +174,6 @@ void GameFileWatch::watch()
         if (!watched.contains(path))
             watcher_.addPath(path);
 #ifdef Q_OS_WIN
-    // Opened anew after a notification that failed.
-    watchBelowAppData();
     // A client's file made or deleted beside the others: the watch of APPDATA's subtree may miss
     // it (Wine reports nothing there for a folder that was there before it began). The game's
     // folder is watched by itself only while a client's file is in it, as Qt's watch of that file
@@ -215,8 +185,6 @@ void GameFileWatch::watch()
 void GameFileWatch::settle()
 {
     watch();
-    // A client's file that came unreported with its new folder (see onAppDataChange).
-    reportPresence();
     std::optional<std::string> now = readNow();
     if (now == lastRead_)
         return;
@@ -231,28 +199,4 @@ std::optional<std::string> GameFileWatch::readNow() const
     } catch (const std::exception&) {
         return std::nullopt;
     }
-}
-
-std::vector<bool> GameFileWatch::presenceNow() const
-{
-    std::error_code error;
-    std::vector<bool> presence{fs::is_directory(gameFile_.parent_path(), error),
-                               fs::is_regular_file(gameFile_, error)};
-    for (const fs::path& companion : companions_)
-        presence.push_back(fs::is_regular_file(companion, error));
-    return presence;
-}
-
-void GameFileWatch::reportPresence()
-{
-    std::vector<bool> now = presenceNow();
-    if (now == lastPresence_)
-        return;
-    lastPresence_ = std::move(now);
-    emit folderChanged();
-}
-
-void gamefilewatch_testing::replaceNextChange(NextChange nextChange)
-{
-    nextChangeStandIn = std::move(nextChange);
 }

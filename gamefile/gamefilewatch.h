@@ -6,7 +6,6 @@
 #include <QTimer>
 #include <cstdint>
 #include <filesystem>
-#include <functional>
 #include <optional>
 #include <string>
 #include <vector>
@@ -21,9 +20,7 @@
 // change). Nothing runs while nothing changes. Windows keeps a watched folder from being deleted,
 // and the player must be able to delete the game's: there only the file itself is watched, which
 // holds no folder once it is gone, and the folder of APPDATA with everything below it, where a
-// change counts only when the game's file looks other than at the last look. Other programs write
-// below APPDATA all the time (browsers, chat programs): such a write neither reads the file nor
-// sends folderChanged().
+// change counts only when the game's file looks other than at the last look.
 class GameFileWatch : public QObject
 {
     Q_OBJECT
@@ -39,8 +36,9 @@ public:
 
 signals:
     void changed();
-    // A client's file (the watched one or a companion) came or went, or the game's folder did:
-    // sent at once, without settling, when a notification finds it so.
+    // Something in the game's folder or on the way to it may have changed (a client's file came
+    // or went): sent at once for every notification, without settling, also when the file itself
+    // stayed as it was.
     void folderChanged();
 
 private:
@@ -52,17 +50,12 @@ private:
     void settle();
     // The file's bytes, empty when it cannot be read (also when it is missing).
     std::optional<std::string> readNow() const;
-    // Whether the game's folder is there, then each client's file, the watched one first.
-    std::vector<bool> presenceNow() const;
-    // Sends folderChanged() when the presence differs from the last look.
-    void reportPresence();
 
     std::filesystem::path gameFile_;
     std::vector<std::filesystem::path> companions_;
     QFileSystemWatcher watcher_;
     QTimer settleTimer_;
     std::optional<std::string> lastRead_;
-    std::vector<bool> lastPresence_;
 #ifdef Q_OS_WIN
     // Whether the file is there, its size and its time of last writing (to the system's 100 ns),
     // as a cheap first look.
@@ -77,36 +70,12 @@ private:
         }
     };
     Look lookNow() const;
-
-    // One change notification of the system and the notifier that waits on its handle.
-    struct Notification
-    {
-        void* handle = nullptr;
-        class QWinEventNotifier* notifier = nullptr;
-    };
-    // Opens notification on folder (with everything below it when subtree) unless it is open;
-    // onChange runs for each of its signals. False when the system gives none.
-    bool openNotification(Notification& notification, const std::filesystem::path& folder,
-                          bool subtree, unsigned long filter, void (GameFileWatch::*onChange)());
-    // Lets it go, also from within its own signal.
-    void closeNotification(Notification& notification);
     void watchBelowAppData();
     // Watches the game's folder itself for files made or deleted, or lets it go.
     void watchGameFolder(bool wanted);
-    void onAppDataChange();
-    void onGameFolderChange();
-
-    Notification appData_;
-    Notification gameFolder_;
+    void* changes_ = nullptr; // the change notification's handle
+    void* folderChanges_ = nullptr;
+    class QWinEventNotifier* folderNotifier_ = nullptr;
     Look lastLook_;
 #endif
 };
-
-// Tests stand in for a notification whose folder went away (a network share), which the system
-// can no longer ask for the next change (Windows only).
-namespace gamefilewatch_testing {
-// Takes the place of FindNextChangeNotification for every notification while set; empty: the
-// system's own.
-using NextChange = std::function<bool(void* handle)>;
-void replaceNextChange(NextChange nextChange);
-} // namespace gamefilewatch_testing
